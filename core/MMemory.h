@@ -1,0 +1,34 @@
+#pragma once
+// The PC-side copy of target memory: a data byte and a flag byte for every
+// linear target address 0 .. 0x100FFFF, in 64 KB segments allocated on first
+// touch.
+#include <cstdint>
+
+namespace MMemory {
+
+constexpr int32_t SegmentSize = 0x10000;
+constexpr int SegmentCount = 257;
+constexpr int32_t MemoryEnd = SegmentCount * SegmentSize - 1; // 0x100FFFF, last valid address
+
+enum MemFlag : uint8_t { Defined = 1, Protected = 2, InSync = 4 };
+
+// True for an address inside the image. Callers that compute addresses from
+// files, the target or the user test with this before touching the image.
+constexpr bool InImage(int64_t address) { return address >= 0 && address <= MemoryEnd; }
+
+void InitMemory();
+bool IsAllocated(int segment);
+
+// An address outside the image is a caller's fault: reads give 0, writes are
+// dropped, so a bad address never touches memory it does not own.
+void PutByte(int32_t address, uint8_t value);
+uint8_t GetByte(int32_t address);
+void SetDefined(int32_t address, bool on);
+bool IsDefined(int32_t address);
+void SetProtected(int32_t address, bool on);
+bool IsProtected(int32_t address);
+void SetInSync(int32_t address, bool on);
+bool IsInSync(int32_t address);
+uint8_t GetFlags(int32_t address);
+
+} // namespace MMemory

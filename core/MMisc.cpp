@@ -1,0 +1,292 @@
+#include "core/MMisc.h"
+
+#include "core/MPreferences.h"
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace MMisc {
+
+namespace {
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+QString programFolderOverride;
+QString commandLineText;
+
+QString InFolder(const QString &folder, const QString &name) {
+    if (IsAbsoluteName(name))
+        return name;
+    return folder + QLatin1Char('\\') + name;
+}
+} // namespace
+
+QString HexPad(int32_t value, int digits) {
+    QString s = QString::number(uint32_t(value), 16).toUpper();
+    if (s.size() < digits)
+        s = QString(digits - s.size(), QLatin1Char('0')) + s;
+    return s;
+}
+
+int32_t HexToLong(const QString &text) {
+    if (text.size() > 6)
+        return -1;
+    int32_t value = 0;
+    for (QChar c : text) {
+        int d;
+        const char ch = c.toLatin1();
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        else return -1;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+int32_t BinToLong(const QString &text) {
+    int32_t value = 0;
+    for (int i = 0; i < text.size() && i < 31; ++i)
+        value = value * 2 + (text[i] == QLatin1Char('1') ? 1 : 0);
+    return value;
+}
+
+QString NewLine() { return QStringLiteral("\r\n"); }
+
+int LastIndexOf(const QString &text, const QString &character) {
+    if (character.isEmpty())
+        return 0;
+    return int(text.lastIndexOf(character[0])) + 1;
+}
+
+int WordEnd(const QString &text, bool skipBlanks) {
+    int i = 0;
+    while (i < text.size() && !IsBlank(text[i]))
+        ++i;
+    if (skipBlanks)
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+    if (i >= text.size())
+        return int(text.size()) + 1;
+    return i; // 1-based position of the character before the stop
+}
+
+QString FirstWord(const QString &text) {
+    const qsizetype p = text.indexOf(QLatin1Char(' '));
+    return p < 0 ? text : text.left(p);
+}
+
+QString StripQuotes(const QString &text) {
+    QString s = text;
+    if (s.startsWith(QLatin1Char('"')))
+        s.remove(0, 1);
+    if (s.endsWith(QLatin1Char('"')))
+        s.chop(1);
+    return s;
+}
+
+QString Unquote(const QString &text) {
+    if (!text.contains(QLatin1Char('"')))
+        return text;
+    if (text.size() < 2)
+        return QString();
+    return text.mid(1, text.size() - 2);
+}
+
+QString QuoteIfBlank(const QString &text) {
+    return text.contains(QLatin1Char(' ')) ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+}
+
+QString RemoveBlanks(const QString &text, bool keepQuoted) {
+    QString out;
+    out.reserve(text.size());
+    int quotes = 0;
+    for (QChar c : text) {
+        if (c == QLatin1Char('"'))
+            ++quotes;
+        if (c == QLatin1Char(' ') && !(keepQuoted && (quotes % 2) == 1))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+QString NormalizeLine(QString &line) {
+    qsizetype b = 0;
+    while (b < line.size() && IsBlank(line[b]))
+        ++b;
+    qsizetype e = line.size();
+    while (e > b && IsBlank(line[e - 1]))
+        --e;
+    QString s = line.mid(b, e - b);
+    QString reduced;
+    reduced.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (IsBlank(s[i]) && i + 1 < s.size() && IsBlank(s[i + 1]))
+            continue;
+        reduced += (s[i] == QLatin1Char('\t')) ? QChar(QLatin1Char(' ')) : s[i];
+    }
+    QString out;
+    out.reserve(reduced.size());
+    for (qsizetype i = 0; i < reduced.size(); ++i) {
+        const QChar c = reduced[i];
+        if (c == QLatin1Char(' ')) {
+            const bool beforeComma = i + 1 < reduced.size() && reduced[i + 1] == QLatin1Char(',');
+            const bool afterComma = !out.isEmpty() && out.back() == QLatin1Char(',');
+            if (beforeComma || afterComma)
+                continue;
+        }
+        out += c;
+    }
+    line = out;
+    return line;
+}
+
+QString StripBackslash(const QString &text) {
+    return text.endsWith(QLatin1Char('\\')) ? text.left(text.size() - 1) : text;
+}
+
+QString FileNameOnly(const QString &path) {
+    const qsizetype p = path.lastIndexOf(QLatin1Char('\\'));
+    return p < 0 ? path : path.mid(p + 1);
+}
+
+QString ProgramFolder() {
+    if (!programFolderOverride.isEmpty())
+        return programFolderOverride;
+    const QByteArray home = qgetenv("TAMRIK_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(home));
+    if (QCoreApplication::instance()) {
+        const QString exeDir = QCoreApplication::applicationDirPath();
+        if (QFileInfo(exeDir).isWritable())
+            return exeDir;
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(data);
+        return data;
+    }
+    return QDir::currentPath();
+}
+
+void SetProgramFolder(const QString &folder) { programFolderOverride = folder; }
+
+bool IsAbsoluteName(const QString &name) {
+    return name.contains(QLatin1Char(':')) || name.contains(QStringLiteral("\\\\")) ||
+           name.startsWith(QLatin1Char('/'));
+}
+
+QString AppPath(const QString &name) { return InFolder(ProgramFolder(), name); }
+QString LoadPath(const QString &name) { return InFolder(MPreferences::PathLoad, name); }
+QString SavePath(const QString &name) { return InFolder(MPreferences::PathSave, name); }
+QString ScriptPath(const QString &name) { return InFolder(MPreferences::PathScript, name); }
+QString LogPath(const QString &name) { return InFolder(MPreferences::PathLog, name); }
+
+QString NativePath(const QString &name) {
+#ifdef Q_OS_WIN
+    return name;
+#else
+    QString p = name;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A doubled separator left by joining (folder + "\" + "\name") means one.
+    while (p.contains(QStringLiteral("//")))
+        p.replace(QStringLiteral("//"), QStringLiteral("/"));
+    return p;
+#endif
+}
+
+bool FileExists(const QString &name, bool ask) {
+    QFile f(NativePath(AppPath(name)));
+    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+        return false;
+    f.close();
+    if (ask && platform::dialogs().MsgBox(QStringLiteral("File allready exists ! Overwrite ?"),
+                                          platform::MsgButtons::YesNo, platform::MsgIcon::Question) ==
+                   platform::MsgResult::Yes)
+        return false;
+    return true;
+}
+
+QDateTime FileDate(const QString &name) {
+    if (!FileExists(name, false))
+        return QDateTime();
+    return QFileInfo(NativePath(AppPath(name))).lastModified();
+}
+
+int64_t FileSize(const QString &name) {
+    if (!FileExists(name, false))
+        return -1;
+    return QFileInfo(NativePath(AppPath(name))).size();
+}
+
+void DeleteFile(const QString &name) {
+    if (FileExists(name, false))
+        QFile::remove(NativePath(AppPath(name)));
+}
+
+bool WriteFileAtomic(const QString &name, const QByteArray &content) {
+    QSaveFile f(NativePath(name));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(content) != content.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+bool ReadTextLines(const QString &name, QStringList &lines) {
+    lines.clear();
+    QFile f(NativePath(name));
+    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = f.readAll();
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype nl = all.indexOf('\n', start);
+        qsizetype end = nl < 0 ? all.size() : nl;
+        qsizetype stop = end;
+        if (stop > start && all[stop - 1] == '\r')
+            --stop;
+        lines.append(QString::fromLatin1(all.constData() + start, stop - start));
+        start = nl < 0 ? all.size() : nl + 1;
+    }
+    return true;
+}
+
+void SetCommandLine(const QString &text) { commandLineText = text; }
+
+namespace {
+QStringList CommandWords() {
+    QStringList words;
+    QString word;
+    for (QChar c : commandLineText) {
+        if (IsBlank(c)) {
+            if (!word.isEmpty())
+                words.append(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    return words;
+}
+} // namespace
+
+int CommandArgCount() { return int(CommandWords().size()); }
+
+QString CommandArg(int n) {
+    const QStringList w = CommandWords();
+    return (n >= 1 && n <= w.size()) ? w[n - 1] : QString();
+}
+
+QString Str(int64_t value) {
+    return value >= 0 ? QLatin1Char(' ') + QString::number(value) : QString::number(value);
+}
+
+} // namespace MMisc

@@ -1,0 +1,121 @@
+#pragma once
+// The settings record: one global per key of the preferences file, the
+// protocol byte table, the remembered file locations, and the run-time state
+// that start-up initialises.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace MPreferences {
+
+// Serial line and time limits
+inline int16_t IdLength = 1;
+inline int32_t TransferBufferStartAddress = 0xFC80;
+inline int16_t Port = 1;
+inline int32_t Baudrate = 9600;
+inline int16_t Parity = 0;      // 0 none, 1 odd, 2 even
+inline int16_t DataBits = 8;
+inline int16_t StopBits = 1;
+inline int32_t Timeout = 2000;  // ms, monitor answer
+inline int16_t TMode = 0;       // 1 hexadecimal terminal display
+inline int16_t KLine = 0;
+inline int32_t ConnectTimeout = 100; // ms
+inline int32_t ConnectRetry = 10;
+inline int16_t CheckConnection = 1;
+inline int16_t InitChar = 0;
+inline int16_t ComPorts = 16;
+
+// Target
+inline QString McType = QStringLiteral("MKARDU_BB");
+inline int32_t Clk = 20000000;
+inline int16_t EInit = 0;
+
+// Main window
+inline QString BlankChar = QStringLiteral(".");
+inline int32_t ColorBgMarked = 0xDDDDDD;
+inline int32_t ColorBgNormal = 0xFFFFFF;
+inline int32_t ColorFgValid = 0x000000;
+inline int32_t ColorFgInvalid = 0x0000FF;
+inline int32_t ColorFgMonitor = 0x007777;
+inline int32_t LogFile = 0;          // 1 = log switch on
+inline int16_t RefreshSfr = -1;      // true
+inline int16_t ScaleFactor = 100;
+
+// Folders under which relative names are taken (no trailing backslash)
+inline QString PathLoad, PathSave, PathScript, PathLog;
+
+// The monitor protocol's settable command and acknowledge bytes.
+struct MessageByteTable {
+    uint8_t C_WRITE_BLOCK = 0x84;
+    uint8_t C_READ_BLOCK = 0x85;
+    uint8_t C_EINIT = 0x31;
+    uint8_t C_TEST_COMM = 0x93;
+    uint8_t C_SWRESET = 0x32;
+    uint8_t C_GO = 0x41;
+    uint8_t C_CALL = 0x9F;
+    uint8_t C_GETCHECKSUM = 0x33;
+    uint8_t C_WRITE_WORD = 0x82;
+    uint8_t C_ASC1_CON = 0xCC;
+    uint8_t A_ACK1 = 0xAA;
+    uint8_t A_ACK2 = 0xEA;
+    uint8_t A_LOADER_STARTED = 0x01;
+    uint8_t A_APPLICATION_STARTED = 0x03;
+};
+inline MessageByteTable MessageBytes;
+// The protocol bytes that no setting changes.
+constexpr uint8_t C_WRITE_WORD_SEQUENCE = 0xCE;
+constexpr uint8_t C_READ_WORD = 0xCD;
+constexpr uint8_t C_SET_PROTECTION = 0xD1;
+constexpr uint8_t A_MONITOR_RUNNING = 0x04;
+
+// Remembered file locations
+constexpr int SlotCount = 11;
+enum LoadKind { LoadProgram = 0, LoadConfig = 1, LoadScript = 2, LoadDriver = 3, LoadRegSet = 4, LoadBinary = 5 };
+enum SaveKind { SaveConfig = 1, SaveRegSet = 6 };
+struct LoadSlotRecord {
+    QString LoadDrive, LoadFolder;
+    int16_t LoadTypeIndex = 0;
+    QString LoadFileName;
+};
+struct SaveSlotRecord {
+    QString SaveDrive, SaveFolder;
+    int16_t SaveTypeIndex = 0;
+    QString SaveFileName;
+};
+inline std::array<LoadSlotRecord, SlotCount> LoadSlot;
+inline std::array<SaveSlotRecord, SlotCount> SaveSlot;
+
+struct SaveAsRecord {
+    int16_t Mode = 0;  // 0 the selection, 1 a block
+    int32_t StartAddress = 0, EndAddress = 0xFFFF;
+    int16_t Format = 20;
+    int16_t RecordSize = 32;
+    QString Drive = QStringLiteral("C"), Folder = QStringLiteral("C:");
+    int16_t TypeIndex = 0;
+    QString FileName = QStringLiteral("test.hex");
+};
+inline SaveAsRecord SaveAsSettings;
+
+constexpr int RecentScriptCount = 16;
+constexpr int UserScriptCount = 8;
+inline std::array<QString, 17> LastScriptFile;
+inline std::array<QString, UserScriptCount> UserScriptFile;
+inline std::array<int16_t, UserScriptCount> UserScriptAssigned{};
+inline std::array<QString, UserScriptCount> UserScriptName;
+
+// Run-time state
+enum TargetStates : int16_t {
+    NotConnected = 0, Connected = 1, UserProgramRunning = 2, RunningAfterGo = 3, Stepping = 4,
+    PassingBreakpoint = 5, SteppingFromBreakpoint = 6, DriverRunning = 7
+};
+inline int16_t TargetState = NotConnected;
+inline int16_t ControllerFamily = 0;   // 0 VELA, 1 QZ, 2 TESK
+inline int32_t KernelAreaStart = 0;    // area of the running monitor kernel
+inline int32_t KernelAreaEnd = -1;
+inline std::array<int32_t, 6> IdRegisterAddress{};
+inline QString LogFileName = QStringLiteral("LOG.TXT");
+
+void InitSettings();
+void SetDefaultPreferences();
+
+} // namespace MPreferences

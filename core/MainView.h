@@ -1,0 +1,21 @@
+#pragma once
+// The calls that other subsystems make into the main window. The window
+// implements this interface and installs itself; until then (and in tests
+// that do not install a recording one) every call does nothing, so the model
+// may call them at any time.
+#include <cstdint>
+
+class MainView {
+public:
+    virtual ~MainView() = default;
+    virtual void RefreshStatus() {}
+    virtual void RefreshMemory() {}
+    virtual void RefreshFeatureButtons() {}
+    virtual void RefreshSfrWindow() {}
+    virtual void GotoPage(int32_t page) { (void)page; }
+    virtual void ClearSfrPane() {}
+    virtual void HideRecentScriptItems() {}
+};
+
+MainView &mainView();
+void installMainView(MainView *view); // nullptr restores the silent one

@@ -1,0 +1,108 @@
+#include "platform/Platform.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+#include <cstdio>
+#include <random>
+
+namespace platform {
+namespace {
+
+// Without a window: answers the default button and says what it was asked.
+class BatchDialogs final : public Dialogs {
+public:
+    MsgResult MsgBox(const QString &text, MsgButtons buttons, MsgIcon, const QString &) override {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        switch (buttons) {
+        case MsgButtons::Ok:
+        case MsgButtons::OkCancel: return MsgResult::Ok;
+        case MsgButtons::YesNo:
+        case MsgButtons::YesNoCancel: return MsgResult::Yes;
+        }
+        return MsgResult::Ok;
+    }
+    QString InputBox(const QString &prompt, const QString &, const QString &defaultAnswer, bool) override {
+        std::fprintf(stderr, "%s\n", prompt.toLocal8Bit().constData());
+        return defaultAnswer;
+    }
+};
+
+class MemoryClipboard final : public Clipboard {
+public:
+    void Clear() override { text_.clear(); }
+    void SetText(const QString &text) override { text_ = text; }
+    QString GetText() override { return text_; }
+private:
+    QString text_;
+};
+
+class NoWaitCursor final : public WaitCursor {
+public:
+    void Show(bool) override {}
+};
+
+class QtProcessStarter final : public ProcessStarter {
+public:
+    bool StartDetached(const QString &program, const QStringList &arguments,
+                       const QString &workingFolder) override {
+        return QProcess::startDetached(program, arguments, workingFolder);
+    }
+};
+
+BatchDialogs batchDialogs;
+MemoryClipboard memoryClipboard;
+NoWaitCursor noWaitCursor;
+QtProcessStarter qtProcessStarter;
+
+Dialogs *currentDialogs = &batchDialogs;
+Clipboard *currentClipboard = &memoryClipboard;
+WaitCursor *currentWaitCursor = &noWaitCursor;
+ProcessStarter *currentProcessStarter = &qtProcessStarter;
+
+QDateTime fixedNow;
+std::mt19937 rng;
+
+QElapsedTimer &clock() {
+    static QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
+    return t;
+}
+
+} // namespace
+
+Dialogs &dialogs() { return *currentDialogs; }
+Clipboard &clipboard() { return *currentClipboard; }
+WaitCursor &waitCursor() { return *currentWaitCursor; }
+ProcessStarter &processStarter() { return *currentProcessStarter; }
+void install(Dialogs *d) { currentDialogs = d ? d : &batchDialogs; }
+void install(Clipboard *c) { currentClipboard = c ? c : &memoryClipboard; }
+void install(WaitCursor *w) { currentWaitCursor = w ? w : &noWaitCursor; }
+void install(ProcessStarter *p) { currentProcessStarter = p ? p : &qtProcessStarter; }
+
+void DoEvents() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WaitForEvents(int maxMs) {
+    if (!QCoreApplication::instance() || maxMs <= 0) {
+        DoEvents();
+        return;
+    }
+    // One event (or the timer) ends the wait; the loop sleeps in between.
+    QEventLoop loop;
+    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+qint64 MonotonicMs() { return clock().elapsed(); }
+
+QDateTime Now() { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
+void SetFixedNow(const QDateTime &t) { fixedNow = t; }
+
+double Rnd() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng); }
+void ResetRnd() { rng.seed(std::mt19937::default_seed); }
+
+} // namespace platform

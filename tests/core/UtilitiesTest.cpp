@@ -1,0 +1,99 @@
+#include "core/MMisc.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace MMisc;
+
+TEST(Utilities, HexToLong) {
+    const std::vector<std::pair<QString, int32_t>> cases = {
+        {"", 0}, {"FC80", 64640}, {"fc80", 64640}, {"FFFFFF", 16777215}, {"1000000", -1},
+        {"0x12", -1}, {" 12", -1}, {"-1", -1}, {"12G", -1}};
+    for (const auto &[text, value] : cases)
+        EXPECT_EQ(HexToLong(text), value) << text.toStdString();
+}
+
+TEST(Utilities, HexPadAndBinToLong) {
+    EXPECT_EQ(HexPad(255, 2), "FF");
+    EXPECT_EQ(HexPad(10, 4), "000A");
+    EXPECT_EQ(HexPad(0x12345, 2), "12345");
+    EXPECT_EQ(HexPad(-1, 6), "FFFFFFFF");
+    EXPECT_EQ(HexPad(0, 0), "0");
+    EXPECT_EQ(BinToLong("0101"), 5);
+    EXPECT_EQ(BinToLong("1x1"), 5);
+    EXPECT_EQ(BinToLong(""), 0);
+}
+
+TEST(Utilities, Scanning) {
+    EXPECT_EQ(WordEnd("abc def", false), 3);
+    EXPECT_EQ(WordEnd("abc def", true), 4);
+    EXPECT_EQ(WordEnd("abc", true), 4);
+    EXPECT_EQ(WordEnd("", false), 1);
+    EXPECT_EQ(LastIndexOf("a\\b\\c", "\\"), 4);
+    EXPECT_EQ(LastIndexOf("abc", "\\"), 0);
+    EXPECT_EQ(Unquote("\"C:\\x y\\a.hex\""), "C:\\x y\\a.hex");
+    EXPECT_EQ(Unquote("plain"), "plain");
+    EXPECT_EQ(RemoveBlanks("a b\"c d\"e", true), "ab\"c d\"e");
+    EXPECT_EQ(RemoveBlanks("a b \"c d\" e", false), "ab\"cd\"e");
+    EXPECT_EQ(QuoteIfBlank("a b"), "\"a b\"");
+    EXPECT_EQ(FileNameOnly("SFRDEF\\KARDU.SFR"), "KARDU.SFR");
+}
+
+TEST(Utilities, NormalizeLine) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"  _fill  1000 ,\t2000  ", "_fill 1000,2000"},
+        {"a   b", "a b"},
+        {"    ", ""},
+        {",a", ",a"},
+        {"x , y", "x,y"}};
+    for (auto [in, out] : cases) {
+        QString line = in;
+        EXPECT_EQ(NormalizeLine(line), out) << in.toStdString();
+        EXPECT_EQ(line, out);
+    }
+}
+
+TEST(Utilities, CommandLineWords) {
+    SetCommandLine("a.scm  b.scm");
+    EXPECT_EQ(CommandArgCount(), 2);
+    EXPECT_EQ(CommandArg(1), "a.scm");
+    EXPECT_EQ(CommandArg(2), "b.scm");
+    EXPECT_EQ(CommandArg(3), "");
+    SetCommandLine("");
+    EXPECT_EQ(CommandArgCount(), 0);
+}
+
+class FileUtilities : public testing_support::TamrikTest {};
+
+TEST_F(FileUtilities, AppPathKeepsAbsoluteNames) {
+    EXPECT_EQ(AppPath("kernel.dat"), ProgramDir() + "\\kernel.dat");
+    EXPECT_EQ(AppPath("CMDDEF\\command.cmd"), ProgramDir() + "\\CMDDEF\\command.cmd");
+    EXPECT_EQ(AppPath("C:\\x.hex"), "C:\\x.hex");
+    EXPECT_EQ(AppPath("\\\\server\\x.hex"), "\\\\server\\x.hex");
+    EXPECT_EQ(NativePath(AppPath("CMDDEF\\command.cmd")), ProgramDir() + "/CMDDEF/command.cmd");
+}
+
+TEST_F(FileUtilities, FileExistsAsksOnlyForAnExistingFile) {
+    EXPECT_FALSE(FileExists("missing.txt", true));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    WriteFile("there.txt", "x");
+    EXPECT_TRUE(FileExists("there.txt", false));
+    dialogs.msgAnswers.push_back(platform::MsgResult::Yes);
+    EXPECT_FALSE(FileExists("there.txt", true));
+    dialogs.msgAnswers.push_back(platform::MsgResult::No);
+    EXPECT_TRUE(FileExists("there.txt", true));
+    EXPECT_EQ(dialogs.shown, QStringList({"File allready exists ! Overwrite ?", "File allready exists ! Overwrite ?"}));
+    EXPECT_EQ(FileSize("there.txt"), 1);
+    EXPECT_EQ(FileSize("missing.txt"), -1);
+    DeleteFile("there.txt");
+    EXPECT_FALSE(FileExists("there.txt", false));
+}
+
+TEST_F(FileUtilities, AtomicWriteReplacesAndReadsBothLineEnds) {
+    ASSERT_TRUE(WriteFileAtomic(AppPath("a.txt"), "one\r\ntwo\nthree"));
+    QStringList lines;
+    ASSERT_TRUE(ReadTextLines(AppPath("a.txt"), lines));
+    EXPECT_EQ(lines, QStringList({"one", "two", "three"}));
+    EXPECT_FALSE(WriteFileAtomic(AppPath("no\\such\\folder\\a.txt"), "x"));
+    EXPECT_FALSE(ReadTextLines(AppPath("nothing.txt"), lines));
+}

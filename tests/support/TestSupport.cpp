@@ -1,0 +1,76 @@
+#include "tests/support/TestSupport.h"
+
+#include "core/MMemory.h"
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "ui/TerminalLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testing_support {
+
+platform::MsgResult ScriptedDialogs::MsgBox(const QString &text, platform::MsgButtons buttons,
+                                            platform::MsgIcon, const QString &) {
+    shown << text;
+    if (!msgAnswers.empty()) {
+        const auto r = msgAnswers.front();
+        msgAnswers.pop_front();
+        return r;
+    }
+    return (buttons == platform::MsgButtons::YesNo || buttons == platform::MsgButtons::YesNoCancel)
+               ? platform::MsgResult::Yes
+               : platform::MsgResult::Ok;
+}
+
+QString ScriptedDialogs::InputBox(const QString &prompt, const QString &, const QString &defaultAnswer,
+                                  bool hidden) {
+    shown << prompt;
+    hiddenInputs << hidden;
+    if (!inputAnswers.empty()) {
+        const QString r = inputAnswers.front();
+        inputAnswers.pop_front();
+        return r;
+    }
+    return defaultAnswer;
+}
+
+void TamrikTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    MMisc::SetProgramFolder(dir_.path());
+    platform::install(&dialogs);
+    installMainView(&view);
+    MPreferences::InitSettings();
+    MPreferences::SetDefaultPreferences();
+    MMemory::InitMemory();
+    MSelections::ClearSelections();
+    TerminalLog::instance().ClearTerminal();
+    view.calls.clear();
+}
+
+void TamrikTest::TearDown() {
+    platform::install(static_cast<platform::Dialogs *>(nullptr));
+    installMainView(nullptr);
+    MPreferences::LogFile = 0;
+    MMisc::SetProgramFolder(QString());
+}
+
+QString TamrikTest::WriteFile(const QString &relative, const QByteArray &content) const {
+    const QString path = dir_.path() + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    return path;
+}
+
+QByteArray TamrikTest::ReadFile(const QString &relative) const {
+    QFile f(dir_.path() + QLatin1Char('/') + relative);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString &TamrikTest::Terminal() const { return TerminalLog::instance().TerminalBuffer(); }
+
+} // namespace testing_support

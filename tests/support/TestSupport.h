@@ -1,0 +1,62 @@
+#pragma once
+// Shared fixtures: a temporary program folder, scripted message and input
+// boxes that record what they were asked, and a main view that records the
+// redraws the model asked for.
+#include "core/MainView.h"
+#include "platform/Platform.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+class ScriptedDialogs final : public platform::Dialogs {
+public:
+    platform::MsgResult MsgBox(const QString &text, platform::MsgButtons buttons, platform::MsgIcon,
+                               const QString &) override;
+    QString InputBox(const QString &prompt, const QString &, const QString &defaultAnswer, bool hidden) override;
+
+    // Answers are taken in order; when none is queued the default button
+    // (Ok / Yes) or the default text answers.
+    std::deque<platform::MsgResult> msgAnswers;
+    std::deque<QString> inputAnswers;
+    QStringList shown;   // every message and prompt text, in order
+    QList<bool> hiddenInputs;
+};
+
+class RecordingMainView final : public MainView {
+public:
+    void RefreshStatus() override { calls << QStringLiteral("RefreshStatus"); }
+    void RefreshMemory() override { calls << QStringLiteral("RefreshMemory"); }
+    void RefreshFeatureButtons() override { calls << QStringLiteral("RefreshFeatureButtons"); }
+    void RefreshSfrWindow() override { calls << QStringLiteral("RefreshSfrWindow"); }
+    void GotoPage(int32_t page) override { calls << QStringLiteral("GotoPage %1").arg(page); }
+    void ClearSfrPane() override { calls << QStringLiteral("ClearSfrPane"); }
+    void HideRecentScriptItems() override { calls << QStringLiteral("HideRecentScriptItems"); }
+    QStringList calls;
+};
+
+// Every test that touches files or settings derives from this: a fresh
+// program folder, default settings, an empty terminal, silent log, empty
+// memory image and selection list, scripted boxes and a recording view.
+class TamrikTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString ProgramDir() const { return dir_.path(); }
+    // Writes a Latin-1 file (LF or CR LF as given) under the program folder.
+    QString WriteFile(const QString &relative, const QByteArray &content) const;
+    QByteArray ReadFile(const QString &relative) const;
+    const QString &Terminal() const;
+
+    ScriptedDialogs dialogs;
+    RecordingMainView view;
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace testing_support
