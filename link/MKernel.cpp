@@ -75,15 +75,18 @@ void ReadKernelFile(const QString &fileName) {
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString value = eq >= 0 ? line.mid(eq + 1) : QString();
+        // A path may hold blanks ("C:\My Kernels\mon.hex"): keep them there.
+        const qsizetype rawEq = raw.indexOf(QLatin1Char('='));
+        const QString pathValue = rawEq >= 0 ? raw.mid(rawEq + 1).trimmed().toUpper() : QString();
         KernelRecord &k = Kernels[index];
         if (line.startsWith(QLatin1String("KERNELNAME")))
             k.Name = value;
         else if (line.startsWith(QLatin1String("LOADERPATH")))
-            k.LoaderPath = value;
+            k.LoaderPath = pathValue;
         else if (line.startsWith(QLatin1String("LOADERACK")))
             k.LoaderAck = !value.contains(QLatin1String("FALSE"));
         else if (line.startsWith(QLatin1String("TAMRIKPATH")))
-            k.MonitorPath = value;
+            k.MonitorPath = pathValue;
         else if (line.startsWith(QLatin1String("FEATURES"))) {
             k.FeatureCount = 0;
             if (!value.isEmpty())

@@ -48,7 +48,7 @@ TEST_F(KernelCatalogue, LineRules) {
     EXPECT_EQ(Kernels[1].FeatureCount, 0);
     ASSERT_EQ(Kernels[2].FeatureCount, 3);
     EXPECT_EQ(Kernels[2].Features[1].Name, "");
-    EXPECT_EQ(Kernels[0].MonitorPath, "C:\\MYKERNELS\\MON.HEX");
+    EXPECT_EQ(Kernels[0].MonitorPath, "C:\\MY KERNELS\\MON.HEX"); // blanks of a path stay
     EXPECT_EQ(Kernels[0].StartAddress, 0xF600);
     EXPECT_EQ(Kernels[0].PatchStartAddress, 0);
     EXPECT_EQ(Kernels[0].EndAddress, -1);
