@@ -1,0 +1,70 @@
+#include "core/MPreferences.h"
+#include "link/MResetConfig.h"
+#include "tests/support/TestSupport.h"
+#include "ui/TerminalLog.h"
+
+using namespace MCommands;
+
+class ResetConfigDecode : public testing_support::TamrikTest {};
+
+TEST_F(ResetConfigDecode, QzLinesInOrder) {
+    MPreferences::ControllerFamily = 1;
+    ResetConfigWord = {};
+    ResetConfigWord.IDMEM = 0x1000;
+    ResetConfigWord.SYSSTAT = 0xC000;
+    EXPECT_EQ(ShowResetConfig(), 0);
+    EXPECT_EQ(Terminal(), "*Reset: SYSSTAT=C000\r\n"
+                          "*Chip: ROM_100 Pins\r\n"
+                          "*Reset Configuration: Bus Mode\r\n"
+                          "*Reset Configuration: 8 Bit demultiplexed Bus\r\n"
+                          "*Reset Configuration: CS0-CS2\r\n"
+                          "*Reset Configuration: A16-A19\r\n"
+                          "*PLL Reset Configuration: Prescaler Mode. OSC=4-50MHz\r\n"
+                          "*Oscillator is locked, PLL is locked\r\n");
+}
+
+TEST_F(ResetConfigDecode, QzFieldTable) {
+    MPreferences::ControllerFamily = 1;
+    struct Case { int32_t RSTCFG, FCONCS0, TSTMOD, RSTCON2, IDMEM; const char *line; };
+    const Case cases[] = {
+        {0, 0, 0xC000, 0, 0x2000, "*Chip: FLASH_144 Pins"},
+        {0, 0, 0x4000, 0, 0x1000, "*Chip: ROM_128 Pins"},
+        {0, 0, 0, 0x0200, 0, "*Reset Configuration: Single Chip Mode"},
+        {0, 0x0030, 0, 0, 0, "*Reset Configuration: 16 Bit multiplexed Bus"},
+        {0x0600, 0, 0, 0, 0, "*Reset Configuration: CS0-CS4"},
+        {0x1800, 0, 0, 0, 0, "*Reset Configuration: A16-A17"},
+        {0xA000, 0, 0, 0, 0, "*PLL Reset Configuration: factor=2. OSC=12,5-18,7MHZ"},
+    };
+    for (const Case &c : cases) {
+        TerminalLog::instance().ClearTerminal();
+        ResetConfigWord = {};
+        ResetConfigWord.RSTCFG = c.RSTCFG;
+        ResetConfigWord.FCONCS0 = c.FCONCS0;
+        ResetConfigWord.TSTMOD = c.TSTMOD;
+        ResetConfigWord.RSTCON2 = c.RSTCON2;
+        ResetConfigWord.IDMEM = c.IDMEM;
+        ShowResetConfig();
+        EXPECT_TRUE(Terminal().contains(QString::fromLatin1(c.line) + "\r\n")) << c.line;
+        EXPECT_EQ(Terminal().count("\r\n"), 8);
+    }
+}
+
+TEST_F(ResetConfigDecode, VelaLines) {
+    MPreferences::ControllerFamily = 0;
+    ResetConfigWord.BUSCON0 = 0x04C0;
+    ResetConfigWord.SYSCON = 0x0090;
+    ShowResetConfig();
+    EXPECT_EQ(Terminal(), "*Reset: BUSCON0=04C0\r\n"
+                          "*Reset: SYSCON=0090\r\n"
+                          "*Reset Configuration: External Bus enabled\r\n"
+                          "*Reset Configuration: 16 Bit multiplexed Bus\r\n"
+                          "*Reset Configuration: WR# acts as WRL#, BHE# acts as WRH# (P0H.0=1)\r\n"
+                          "*Reset Configuration: On chip watchdog timer is enabled (RD#=1)\r\n"
+                          "*Reset Configuration: Normal ALE signal\r\n");
+}
+
+TEST_F(ResetConfigDecode, TeskShowsNothing) {
+    MPreferences::ControllerFamily = 2;
+    EXPECT_EQ(ShowResetConfig(), 0);
+    EXPECT_TRUE(Terminal().isEmpty());
+}
