@@ -1,0 +1,66 @@
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "link/MIdRegisters.h"
+#include "link/MKernel.h"
+#include "tests/support/TestSupport.h"
+
+#include <QLocale>
+
+using namespace MCommands;
+
+class IdRegisters : public testing_support::TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        QLocale::setDefault(QLocale::c());
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = MKernel::AddKernel();
+        MKernel::AddFeature("READBLOCK", -1);
+        MPreferences::TargetState = MPreferences::Connected;
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::system());
+        TamrikTest::TearDown();
+    }
+    static void PutWord(int32_t address, int32_t value) {
+        MMemory::PutByte(address, uint8_t(value));
+        MMemory::PutByte(address + 1, uint8_t(value >> 8));
+    }
+};
+
+TEST_F(IdRegisters, DecodesEveryRegister) {
+    PutWord(0xF07E, 0x1823);
+    PutWord(0xF07C, 0x8A11);
+    PutWord(0xF078, 0x6565);
+    PutWord(0xF07A, 0x3010);
+    PutWord(0xF076, 0x7001);
+    EXPECT_EQ(ShowIdRegisters(), 0);
+    EXPECT_EQ(Terminal(), "*idreg: MANUF=00C1 >> Vestrel Semiconductor Division\r\n"
+                          "*idreg: DEPT=0003 >> VD CR\r\n"
+                          "*idreg: CHIPID=8A\r\n"
+                          "*idreg: REVISION=11\r\n"
+                          "*idreg: PROGVDD=65 >> 7.9 Volt\r\n"
+                          "*idreg: PROGVPP=65 >> 7.9 Volt\r\n"
+                          "*idreg: IDMEM/TYPE=03 >> Flash\r\n"
+                          "*idreg: IDMEM/Size= 64 KByte\r\n"
+                          "*idreg: IDMEM2/TYPE=07 >> Unknown memory type\r\n"
+                          "*idreg: IDMEM2/Size= 4 KByte\r\n");
+}
+
+TEST_F(IdRegisters, VoltageUsesTheSystemDecimalSign) {
+    QLocale::setDefault(QLocale(QLocale::German));
+    PutWord(0xF078, 0x0065);
+    ShowIdRegisters();
+    EXPECT_TRUE(Terminal().contains("*idreg: PROGVDD=65 >> 7,9 Volt\r\n"));
+}
+
+TEST_F(IdRegisters, GuardsComeFirst) {
+    MPreferences::TargetState = MPreferences::NotConnected;
+    EXPECT_EQ(ShowIdRegisters(), -100);
+    EXPECT_EQ(Terminal(), "*ERROR: Not Connected to Target\r\n");
+    EXPECT_TRUE(view.calls.contains("RefreshStatus"));
+    MPreferences::TargetState = MPreferences::Connected;
+    MKernel::RemoveFeature("READBLOCK", -1);
+    EXPECT_EQ(ShowIdRegisters(), -101);
+    EXPECT_TRUE(Terminal().endsWith("*ERROR: Kernel feature not supported \r\n"));
+}
