@@ -15,6 +15,9 @@ public:
     virtual void GotoPage(int32_t page) { (void)page; }
     virtual void ClearSfrPane() {}
     virtual void HideRecentScriptItems() {}
+    // True while the SFR list or the terminal pane has the focus: a copy
+    // then leaves the clipboard to that control.
+    virtual bool FocusInSfrOrTerminal() const { return false; }
 };
 
 MainView &mainView();
