@@ -422,3 +422,59 @@ TEST(ShippedData, MemoryFilesHoldInternalRamExternalRamAndInternalFlash) {
         }
     }
 }
+
+TEST(ShippedData, InstructionTableDescribesAll256Opcodes) {
+    bool opened = false;
+    const QStringList lines = ReadLines(kData + QStringLiteral("/CMDDEF/command.cmd"), &opened);
+    ASSERT_TRUE(opened) << "data/CMDDEF/command.cmd";
+    EXPECT_EQ(lines.size(), 256);
+    std::array<int, 256> seen{};
+    for (const QString &line : lines) {
+        const std::string text = line.toStdString();
+        // opcode, mnemonic, length, then 2 to 9 field widths; nothing else.
+        const QStringList f = line.split(QLatin1Char(','));
+        ASSERT_GE(f.size(), 5) << text;
+        EXPECT_LE(f.size(), 12) << text;
+        const int32_t opcode = Hex(f[0]);
+        ASSERT_TRUE(opcode >= 0 && opcode <= 0xFF && f[0].size() == 2) << text;
+        ++seen[opcode];
+        EXPECT_FALSE(f[1].isEmpty()) << text;
+        EXPECT_EQ(f[1], f[1].trimmed().toUpper()) << text;
+        bool ok = false;
+        const int length = f[2].toInt(&ok);
+        EXPECT_TRUE(ok && length >= 1 && length <= 8) << text;
+        // Fields of widths 2, 4, 8 and 16 that cover the instruction's bits
+        // in order, at most 7 of each width.
+        QMap<int, int> perWidth;
+        int bits = 0;
+        QList<int> widths;
+        for (qsizetype i = 3; i < f.size(); ++i) {
+            const int w = f[i].toInt(&ok);
+            EXPECT_TRUE(ok && (w == 2 || w == 4 || w == 8 || w == 16)) << text;
+            widths << w;
+            bits += w;
+            ++perWidth[w];
+        }
+        EXPECT_EQ(bits, 8 * length) << text;
+        for (int count : perWidth)
+            EXPECT_LE(count, 7) << text;
+        // A 16-bit field takes two whole bytes.
+        int at = 0;
+        for (int w : widths) {
+            if (w == 16) {
+                EXPECT_EQ(at % 8, 0) << text;
+            }
+            at += w;
+        }
+        // Relative jumps and bit set/clear carry the condition or the bit
+        // number in the opcode's high nibble: the first field is that nibble.
+        const int low = opcode & 0x0F;
+        if (low == 0xD || low == 0xE || low == 0xF) {
+            EXPECT_EQ(widths.mid(0, 2), (QList<int>{4, 4})) << text;
+        } else {
+            EXPECT_EQ(widths.first(), 8) << text;
+        }
+    }
+    for (int op = 0; op < 256; ++op)
+        EXPECT_EQ(seen[op], 1) << "opcode " << op;
+}
