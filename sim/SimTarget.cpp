@@ -1,0 +1,473 @@
+#include "sim/SimTarget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sim {
+
+namespace {
+constexpr quint32 kAddressMask = 0xFFFFFF;
+constexpr quint8 kAsc1Flag = 0xD5;
+
+// Divider registers of the first channel, per family.
+constexpr quint32 kVelaS0BG = 0xFEB4, kVelaS0CON = 0xFFB0;
+constexpr quint32 kQzBG = 0xFEB4, kQzFDV = 0xFEB6;
+constexpr quint32 kTeskFDRL = 0x204004, kTeskBRGL = 0x20401C, kTeskBRGH = 0x20401E;
+
+QByteArray patternImage(int length) {
+    QByteArray image(length, 0);
+    for (int i = 0; i < length; ++i)
+        image[i] = char((i * 37 + 0x5B) & 0xFF);
+    return image;
+}
+}  // namespace
+
+SimTarget::SimTarget(SimOptions options, QObject *parent) : QObject(parent), opt_(std::move(options)) {
+    clock_.start();
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &SimTarget::flush);
+    lastAnswerDue_ = std::numeric_limits<qint64>::min() / 2;
+
+    for (auto it = opt_.words.cbegin(); it != opt_.words.cend(); ++it)
+        setWord(it.key(), it.value());
+    monitorStart_ = opt_.monitorAddress & kAddressMask;
+    if (opt_.monitorRunning) {
+        monitorImage_ = opt_.monitorImage.isEmpty() ? patternImage(std::max(1, opt_.monitorLength))
+                                                    : opt_.monitorImage;
+        write(monitorStart_, monitorImage_);
+        state_ = State::Monitor;
+    }
+}
+
+// ---- memory ----
+
+quint8 SimTarget::byte(quint32 address) const {
+    address &= kAddressMask;
+    auto it = pages_.constFind(address >> 16);
+    return it == pages_.constEnd() ? opt_.fill : quint8(it->at(address & 0xFFFF));
+}
+
+void SimTarget::setByte(quint32 address, quint8 value) {
+    address &= kAddressMask;
+    auto it = pages_.find(address >> 16);
+    if (it == pages_.end())
+        it = pages_.insert(address >> 16, QByteArray(0x10000, char(opt_.fill)));
+    (*it)[address & 0xFFFF] = char(value);
+}
+
+quint16 SimTarget::word(quint32 address) const {
+    return quint16(byte(address) | (byte(address + 1) << 8));
+}
+
+void SimTarget::setWord(quint32 address, quint16 value) {
+    setByte(address, quint8(value));
+    setByte(address + 1, quint8(value >> 8));
+}
+
+QByteArray SimTarget::read(quint32 address, int length) const {
+    QByteArray bytes(std::max(0, length), 0);
+    for (int i = 0; i < length; ++i)
+        bytes[i] = char(byte(address + quint32(i)));
+    return bytes;
+}
+
+void SimTarget::write(quint32 address, const QByteArray &bytes) {
+    for (int i = 0; i < bytes.size(); ++i)
+        setByte(address + quint32(i), quint8(bytes[i]));
+}
+
+void SimTarget::setRoutine(quint32 address, Routine routine) {
+    routines_.insert(address & kAddressMask, std::move(routine));
+}
+
+// ---- the line ----
+
+void SimTarget::setSilent(bool silent) { silent_ = silent; }
+void SimTarget::setHostBaudRate(int baud) { hostBaud_ = std::max(0, baud); }
+void SimTarget::setCableChannel(int channel) { cable_ = channel ? 1 : 0; }
+
+void SimTarget::resetBoard() {
+    out_.clear();
+    timer_.stop();
+    endCommand();
+    loading_.clear();
+    pendingInput_.clear();
+    asc1Waiting_ = false;
+    channel_ = 0;
+    targetBaud_ = 0;  // the bootstrap loader measures the rate again
+    setState(State::Bootstrap);
+}
+
+bool SimTarget::baudMismatch() const {
+    if (hostBaud_ <= 0 || targetBaud_ <= 0)
+        return false;
+    return std::abs(double(hostBaud_) / targetBaud_ - 1.0) > 0.03;
+}
+
+void SimTarget::fromHost(const QByteArray &bytes) {
+    for (char c : bytes) {
+        quint8 b = quint8(c);
+        if (opt_.kline)  // the line itself echoes, whatever the target does
+            pushOut(clock_.elapsed(), QByteArray(1, c), {});
+        ++fromHostCount_;
+        if (opt_.dropFromHost == fromHostCount_)
+            continue;
+        if (opt_.corruptFromHost == fromHostCount_)
+            b = quint8(~b);
+        if (cable_ != channel_ || baudMismatch())
+            continue;
+        receive(b);
+    }
+}
+
+void SimTarget::receive(quint8 b) {
+    switch (state_) {
+    case State::Bootstrap:
+    case State::LoadingLoader:
+    case State::LoadingMonitor:
+        bootstrapByte(b);
+        break;
+    case State::Monitor:
+        monitorByte(b);
+        break;
+    case State::RoutineRunning:
+        pendingInput_.append(char(b));
+        break;
+    case State::ProgramRunning:
+        break;  // the user's program owns the channel now
+    }
+}
+
+void SimTarget::answer(const QByteArray &bytes) {
+    const qint64 now = clock_.elapsed();
+    for (char c : bytes) {
+        ++toHostCount_;
+        if (silent_ || (opt_.silentAfter >= 0 && toHostCount_ > opt_.silentAfter))
+            continue;
+        if (opt_.dropToHost == toHostCount_)
+            continue;
+        if (opt_.corruptToHost == toHostCount_)
+            c = char(~quint8(c));
+        if (cable_ != channel_ || baudMismatch())
+            continue;
+        const qint64 due = std::max(now + opt_.answerDelayMs, lastAnswerDue_ + opt_.byteGapMs);
+        lastAnswerDue_ = due;
+        pushOut(due, QByteArray(1, c), {});
+    }
+}
+
+void SimTarget::ack(quint8 b) {
+    if (++ackCount_ == opt_.wrongAck)
+        b = quint8(~b);
+    answerByte(b);
+}
+
+void SimTarget::later(int ms, std::function<void()> action) {
+    pushOut(clock_.elapsed() + std::max(0, ms), {}, std::move(action));
+}
+
+void SimTarget::pushOut(qint64 due, QByteArray data, std::function<void()> action) {
+    out_.emplace(due, Out{std::move(data), std::move(action)});
+    timer_.start(int(std::max<qint64>(0, out_.begin()->first - clock_.elapsed())));
+}
+
+void SimTarget::flush() {
+    QByteArray batch;
+    while (!out_.empty() && out_.begin()->first <= clock_.elapsed()) {
+        Out o = std::move(out_.begin()->second);
+        out_.erase(out_.begin());
+        if (o.action) {
+            if (!batch.isEmpty())
+                emit toHost(std::exchange(batch, {}));
+            o.action();
+        } else {
+            batch += o.data;
+        }
+    }
+    if (!batch.isEmpty())
+        emit toHost(batch);
+    if (!out_.empty())
+        timer_.start(int(std::max<qint64>(0, out_.begin()->first - clock_.elapsed())));
+}
+
+void SimTarget::setState(State s) {
+    if (state_ == s)
+        return;
+    state_ = s;
+    emit stateChanged(s);
+}
+
+void SimTarget::error(const QString &what) {
+    errors_ << what;
+    emit protocolError(what);
+}
+
+// ---- bootstrap loader and loader ----
+
+void SimTarget::bootstrapByte(quint8 b) {
+    if (state_ == State::Bootstrap) {
+        if (b != opt_.initByte) {
+            error(QStringLiteral("bootstrap: byte %1 instead of the init byte").arg(b, 2, 16, QLatin1Char('0')));
+            return;
+        }
+        answerByte(opt_.identification);
+        setState(State::LoadingLoader);
+        loading_.clear();
+        if (opt_.loaderLength > 0)
+            return;
+    } else {
+        loading_.append(char(b));
+    }
+    if (state_ == State::LoadingLoader && loading_.size() >= opt_.loaderLength) {
+        loaderReceived_ = std::exchange(loading_, {});
+        write(opt_.loaderAddress, loaderReceived_);
+        if (opt_.loaderAck)
+            ack(opt_.bytes.loaderStarted);
+        setState(State::LoadingMonitor);
+        if (opt_.monitorLength > 0)
+            return;
+    }
+    if (state_ == State::LoadingMonitor && loading_.size() >= opt_.monitorLength) {
+        monitorImage_ = std::exchange(loading_, {});
+        monitorStart_ = opt_.monitorAddress & kAddressMask;
+        write(monitorStart_, monitorImage_);
+        ack(opt_.bytes.applicationStarted);
+        setState(State::Monitor);
+    }
+}
+
+// ---- monitor ----
+
+quint32 SimTarget::address24(int at) const {
+    return quint8(params_[at]) | (quint8(params_[at + 1]) << 8) | (quint8(params_[at + 2]) << 16);
+}
+
+void SimTarget::monitorByte(quint8 b) {
+    if (asc1Waiting_) {
+        if (b != 0x00) {
+            error(QStringLiteral("second channel: byte %1 instead of 00").arg(b, 2, 16, QLatin1Char('0')));
+            return;
+        }
+        asc1Waiting_ = false;
+        answerByte(opt_.bytes.ack1);
+        answerByte(kAsc1Flag);
+        return;
+    }
+    if (command_ < 0) {
+        startCommand(b);
+        return;
+    }
+    params_.append(char(b));
+    if (params_.size() >= need_)
+        continueCommand();
+}
+
+void SimTarget::startCommand(quint8 b) {
+    const ProtocolBytes &p = opt_.bytes;
+    params_.clear();
+    need_ = 0;
+    if (b == opt_.initByte) {  // a PC that connects to the running monitor
+        answerByte(p.monitorRunning);
+        ack(p.applicationStarted);
+        return;
+    }
+    if (b == p.einit || b == p.swReset || b == p.testComm) {
+        ack(p.ack1);
+        ack(p.ack2);
+        if (b == p.einit)
+            ++einitCount_;
+        if (b == p.swReset) {
+            ++resetCount_;
+            runProgram(0);
+        }
+        return;
+    }
+    if (b == p.getChecksum) {
+        ack(p.ack1);
+        answerByte(checksum_);
+        ack(p.ack2);
+        return;
+    }
+    if (b == p.asc1Con) {
+        ack(p.ack1);
+        ack(p.ack2);
+        channel_ = 1;
+        asc1Waiting_ = true;
+        if (opt_.cableFollowsSwitch)
+            cable_ = 1;
+        return;
+    }
+    if (b == p.writeBlock || b == p.readBlock || b == p.writeWord)
+        need_ = 5;
+    else if (b == p.go || b == p.readWord)
+        need_ = 3;
+    else if (b == p.writeWordSequence)
+        need_ = 4;
+    else if (b == p.setProtection)
+        need_ = 3;
+    else if (b == p.call)
+        need_ = 3 + 16;
+    else {
+        error(QStringLiteral("monitor: unknown command %1").arg(b, 2, 16, QLatin1Char('0')));
+        return;
+    }
+    command_ = b;
+    ack(p.ack1);
+}
+
+void SimTarget::continueCommand() {
+    const ProtocolBytes &p = opt_.bytes;
+    const quint8 c = quint8(command_);
+    if (c == p.writeBlock) {
+        const int length = quint8(params_[3]) | (quint8(params_[4]) << 8);
+        if (need_ == 5 && length > 0) {  // now the data
+            need_ = 5 + length;
+            return;
+        }
+        if (length == 0)
+            error(QStringLiteral("block write of length 0"));
+        const QByteArray data = params_.mid(5);
+        checksum_ = 0;
+        for (char d : data)
+            checksum_ ^= quint8(d);
+        const quint32 address = address24(0);
+        if (!opt_.lyingWrites)
+            write(address, data);
+        ack(p.ack2);
+        checkBaudDivider(address, data.size());
+    } else if (c == p.readBlock) {
+        const quint32 address = address24(0);
+        const int length = quint8(params_[3]) | (quint8(params_[4]) << 8);
+        if (length == 0)
+            error(QStringLiteral("block read of length 0"));
+        const QByteArray data = read(address, length);
+        checksum_ = 0;
+        for (char d : data)
+            checksum_ ^= quint8(d);
+        answer(data);
+        ack(p.ack2);
+    } else if (c == p.writeWord) {
+        const quint32 address = address24(0);
+        setWord(address, quint16(quint8(params_[3]) | (quint8(params_[4]) << 8)));
+        ack(p.ack2);
+        checkBaudDivider(address, 2);
+    } else if (c == p.readWord) {
+        const quint16 w = word(address24(0));
+        answerByte(quint8(w));
+        answerByte(quint8(w >> 8));
+        ack(p.ack2);
+    } else if (c == p.writeWordSequence) {
+        // Entries of 6 bytes: address (3 bytes and a spare), then the word.
+        const quint32 buffer = address24(0);
+        const int count = quint8(params_[3]);
+        for (int i = 0; i < count; ++i) {
+            const quint32 entry = buffer + quint32(6 * i);
+            const quint32 address = byte(entry) | (byte(entry + 1) << 8) | (byte(entry + 2) << 16);
+            setWord(address, word(entry + 4));
+        }
+        ack(p.ack2);
+    } else if (c == p.setProtection) {
+        const quint8 pass = quint8(params_[0]), newPass = quint8(params_[1]), level = quint8(params_[2]);
+        if (pass == password_) {
+            password_ = newPass;
+            protectionLevel_ = level;
+        }
+        ack(p.ack2);
+    } else if (c == p.go) {
+        const quint32 address = address24(0);
+        ack(p.ack2);
+        endCommand();
+        runProgram(address);
+        return;
+    } else if (c == p.call) {
+        Registers in{};
+        for (int i = 0; i < 8; ++i)
+            in[i] = quint16(quint8(params_[3 + 2 * i]) | (quint8(params_[4 + 2 * i]) << 8));
+        const quint32 address = address24(0);
+        endCommand();
+        runCall(address, in);
+        return;
+    }
+    endCommand();
+}
+
+void SimTarget::endCommand() {
+    command_ = -1;
+    params_.clear();
+    need_ = 0;
+}
+
+void SimTarget::runCall(quint32 address, const Registers &in) {
+    lastCallIn_ = in;
+    lastRunAddress_ = address;
+    auto it = routines_.constFind(address);
+    const RoutineResult r = it != routines_.constEnd() ? (*it)(*this, address, in) : RoutineResult{in, 0, true};
+    setState(State::RoutineRunning);
+    if (!r.returns)
+        return;
+    later(r.durationMs, [this, r] {
+        QByteArray regs;
+        for (quint16 v : r.registers) {
+            regs.append(char(v & 0xFF));
+            regs.append(char(v >> 8));
+        }
+        answer(regs);
+        ack(opt_.bytes.ack2);
+        setState(State::Monitor);
+        QByteArray pending = std::exchange(pendingInput_, {});
+        // A zero sent along with the call re-measures the baud rate after a
+        // routine that may have changed the clock; it gets one byte back.
+        if (!pending.isEmpty() && quint8(pending[0]) == opt_.initByte) {
+            answerByte(opt_.bytes.monitorRunning);
+            pending.remove(0, 1);
+        }
+        for (char c : pending)
+            receive(quint8(c));
+    });
+}
+
+void SimTarget::runProgram(quint32 address) {
+    lastRunAddress_ = address;
+    // The monitor's own code at that place: it starts again there.
+    if (!monitorImage_.isEmpty() && read(address, monitorImage_.size()) == monitorImage_) {
+        monitorStart_ = address;
+        ack(opt_.bytes.applicationStarted);
+        return;
+    }
+    auto it = routines_.constFind(address);
+    const RoutineResult r = it != routines_.constEnd()
+                                ? (*it)(*this, address, Registers{})
+                                : RoutineResult{Registers{}, std::max(0, opt_.programRunMs), opt_.programRunMs >= 0};
+    setState(State::ProgramRunning);
+    if (!r.returns)
+        return;
+    later(r.durationMs, [this] {
+        setState(State::Monitor);
+        ack(opt_.bytes.ack2);  // back in the monitor
+    });
+}
+
+// The new divider takes effect once the acknowledge of its write is out.
+void SimTarget::checkBaudDivider(quint32 address, int length) {
+    const auto covers = [&](quint32 reg) { return address <= reg + 1 && reg < address + quint32(length); };
+    double rate = 0;
+    if (opt_.family == 0 && covers(kVelaS0BG)) {
+        const int b13 = (word(kVelaS0CON) >> 13) & 1;
+        rate = opt_.clockHz / ((word(kVelaS0BG) + 1.0) * 16.0 * (b13 + 2));
+    } else if (opt_.family == 1 && covers(kQzBG)) {
+        const int fdv = word(kQzFDV) & 0x1FF;
+        rate = (fdv ? fdv / 512.0 : 1.0) * opt_.clockHz / (16.0 * (word(kQzBG) + 1.0));
+    } else if (opt_.family == 2 && covers(kTeskBRGH)) {
+        const int s = word(kTeskFDRL) & 0x3FF;
+        const quint16 l = word(kTeskBRGL);
+        const int pre = (l >> 8) & 3, den = (l >> 10) & 0x1F;
+        rate = opt_.clockHz / (1024 - s) / ((word(kTeskBRGH) & 0x3FF) + 1.0) / (pre + 1) / (den + 1);
+    } else {
+        return;
+    }
+    targetBaud_ = int(std::lround(rate));
+}
+
+}  // namespace sim
