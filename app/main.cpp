@@ -1,8 +1,29 @@
+#include "core/MMain.h"
+#include "core/MMisc.h"
+#include "platform/widgets/QtPlatform.h"
+#include "ui/BatchDialogs.h"
+#include "ui/widgets/FInfo.h"
+#include "ui/widgets/FTamrik.h"
+
 #include <QApplication>
 
-// Start-up comes with the main window; until then the program only proves
-// that it builds and starts.
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    return 0;
+    app.setApplicationName(QStringLiteral("Tamrik"));
+    // Only ExitProgram ends the program.
+    app.setQuitOnLastWindowClosed(false);
+
+    QStringList words = app.arguments();
+    words.removeFirst();
+    MMisc::SetCommandLine(words.join(QLatin1Char(' ')));
+
+    static BatchDialogs batchDialogs;
+    platform::InstallQtServices(!MMain::BatchMode());
+    if (MMain::BatchMode())
+        platform::install(&batchDialogs);
+
+    FTamrik::instance();
+    InstallStartupWindows();
+    MMain::Main();
+    return app.exec();
 }

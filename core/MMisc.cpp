@@ -185,16 +185,62 @@ QString SavePath(const QString &name) { return InFolder(MPreferences::PathSave, 
 QString ScriptPath(const QString &name) { return InFolder(MPreferences::PathScript, name); }
 QString LogPath(const QString &name) { return InFolder(MPreferences::PathLog, name); }
 
+namespace {
+#ifndef Q_OS_WIN
+// The exact path when it exists; otherwise each component that does not exist
+// as written is matched without regard to case in its folder (the first match
+// in name order). Components after the first one that matches nothing stay as
+// written, so a file that is about to be created keeps its name.
+QString ResolveCase(const QString &path) {
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString done = absolute ? QStringLiteral("/") : QString();
+    auto join = [](const QString &folder, const QString &part) {
+        return folder.isEmpty() ? part : folder.endsWith(QLatin1Char('/')) ? folder + part : folder + QLatin1Char('/') + part;
+    };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString exact = join(done, parts[i]);
+        if (parts[i] == QLatin1String(".") || parts[i] == QLatin1String("..") || QFileInfo::exists(exact)) {
+            done = exact;
+            continue;
+        }
+        QString match;
+        const QDir folder(done.isEmpty() ? QStringLiteral(".") : done);
+        const QStringList entries =
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &entry : entries)
+            if (entry.compare(parts[i], Qt::CaseInsensitive) == 0) {
+                match = entry;
+                break;
+            }
+        if (match.isEmpty()) {
+            for (qsizetype j = i; j < parts.size(); ++j)
+                done = join(done, parts[j]);
+            return done;
+        }
+        done = join(done, match);
+    }
+    return done;
+}
+#endif
+} // namespace
+
 QString NativePath(const QString &name) {
 #ifdef Q_OS_WIN
     return name;
 #else
     QString p = name;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // A doubled separator left by joining (folder + "\" + "\name") means one.
+    // A drive has no meaning here: "X:\rest" is "/rest".
+    if (p.size() >= 2 && p[1] == QLatin1Char(':') && p[0].isLetter())
+        p = QLatin1Char('/') + p.mid(2);
+    // A doubled separator left by joining (folder + "\" + "\name") means one;
+    // so does the "\\" of a network name.
     while (p.contains(QStringLiteral("//")))
         p.replace(QStringLiteral("//"), QStringLiteral("/"));
-    return p;
+    return ResolveCase(p);
 #endif
 }
 

@@ -39,7 +39,10 @@ QString LoadPath(const QString &name);
 QString SavePath(const QString &name);
 QString ScriptPath(const QString &name);
 QString LogPath(const QString &name);
-// A stored name (with "\" or "/" separators) as a path of this machine.
+// A stored name (with "\" or "/" separators) as a path of this machine. Every
+// file open goes through it. Here a drive ("X:\rest") stands for the root
+// and a network name ("\\host\rest") for "/host/rest"; when the exact path does
+// not exist, each component is matched without regard to case.
 QString NativePath(const QString &name);
 
 bool FileExists(const QString &name, bool ask);

@@ -63,6 +63,12 @@ WaitCursor *currentWaitCursor = &noWaitCursor;
 ProcessStarter *currentProcessStarter = &qtProcessStarter;
 
 QDateTime fixedNow;
+int waitDepth = 0;
+
+struct WaitScope {
+    WaitScope() { ++waitDepth; }
+    ~WaitScope() { --waitDepth; }
+};
 std::mt19937 rng;
 
 QElapsedTimer &clock() {
@@ -82,11 +88,13 @@ void install(WaitCursor *w) { currentWaitCursor = w ? w : &noWaitCursor; }
 void install(ProcessStarter *p) { currentProcessStarter = p ? p : &qtProcessStarter; }
 
 void DoEvents() {
+    WaitScope scope;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void WaitForEvents(int maxMs) {
+    WaitScope scope;
     if (!QCoreApplication::instance() || maxMs <= 0) {
         DoEvents();
         return;
@@ -96,6 +104,8 @@ void WaitForEvents(int maxMs) {
     QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
     loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
+
+int WaitDepth() { return waitDepth; }
 
 qint64 MonotonicMs() { return clock().elapsed(); }
 

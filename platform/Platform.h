@@ -66,6 +66,9 @@ void DoEvents();
 // Blocks in the event loop until an event arrives or `maxMs` have passed;
 // never spins a core.
 void WaitForEvents(int maxMs);
+// How many of the two above are running right now (nested): above 0 means an
+// operation is waiting and has not returned to the event loop yet.
+int WaitDepth();
 
 // Monotonic milliseconds since program start (waits and time limits).
 qint64 MonotonicMs();

@@ -28,6 +28,15 @@ void TerminalLog::Text2Buffer(const QString &text) {
             terminalBuffer_.remove(0, cr + 2);
         --terminalLineCount_;
     }
+    if (terminalBuffer_.size() > MaxTerminalChars) {
+        qsizetype cut = terminalBuffer_.size() - TrimTerminalChars;
+        // Start the kept text at a line start when one is near.
+        const qsizetype lf = terminalBuffer_.indexOf(QLatin1Char('\n'), cut - 1);
+        if (lf >= 0 && lf - cut < 4096)
+            cut = lf + 1;
+        terminalLineCount_ -= int32_t(QStringView(terminalBuffer_).left(cut).count(QLatin1Char('\r')));
+        terminalBuffer_.remove(0, cut);
+    }
     if (!timer_.isActive())
         timer_.start(100);
     if (MPreferences::LogFile == 1 && !text.toUpper().contains(QStringLiteral("_LOGFILE")))
@@ -35,15 +44,22 @@ void TerminalLog::Text2Buffer(const QString &text) {
 }
 
 void TerminalLog::AppendToLogFile(const QString &text) {
+    // Whatever happens while writing (a warning routed back here) must not
+    // write the log again.
+    if (writingLog_)
+        return;
+    writingLog_ = true;
     QString line = text;
     if (line.endsWith(QStringLiteral("\r\n")))
         line.chop(2);
     // Opened and closed for every message, so nothing is lost when the
     // program ends abruptly.
     QFile f(MMisc::NativePath(MMisc::LogPath(MPreferences::LogFileName)));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    f.write((line + MMisc::NewLine()).toLatin1());
+    // A log that cannot be written (missing folder, write-protected file)
+    // loses the line, never the message in the pane.
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write((line + MMisc::NewLine()).toLatin1());
+    writingLog_ = false;
 }
 
 bool TerminalLog::CreateLogFile() {
@@ -64,4 +80,59 @@ void TerminalLog::ClearTerminal() {
     terminalBuffer_.clear();
     timer_.stop();
     emit terminalCleared();
+}
+
+QString TerminalLog::PaneText(const QString &buffer) {
+    QString text = buffer;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+namespace {
+// Length of the buffer character run that makes one pane character at i.
+qsizetype Step(const QString &buffer, qsizetype i) {
+    return (buffer[i] == QLatin1Char('\r') && i + 1 < buffer.size() && buffer[i + 1] == QLatin1Char('\n')) ? 2 : 1;
+}
+} // namespace
+
+qsizetype TerminalLog::PaneToBuffer(const QString &buffer, qsizetype panePosition) {
+    qsizetype i = 0;
+    for (qsizetype j = 0; j < panePosition && i < buffer.size(); ++j)
+        i += Step(buffer, i);
+    return i;
+}
+
+qsizetype TerminalLog::BufferToPane(const QString &buffer, qsizetype bufferPosition) {
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < bufferPosition && i < buffer.size(); ++j)
+        i += Step(buffer, i);
+    return j;
+}
+
+TerminalLog::TakeBack TerminalLog::TakeBackCommand(const QString &t, qsizetype caret) {
+    const QChar lf = QLatin1Char('\n'), cr = QLatin1Char('\r');
+    // Back to the LF that ends the previous line, or to the start.
+    qsizetype p = qBound<qsizetype>(0, caret, t.size());
+    while (p >= 1 && !(p < t.size() && t[p] == lf))
+        --p;
+    qsizetype n = 0;
+    while (p + n < t.size() && t[p + n] != cr)
+        ++n;
+    QString line = t.mid(p, n);
+    if (line.startsWith(lf)) {
+        line.remove(0, 1);
+        ++p;
+    }
+    TakeBack r;
+    if (line.startsWith(QLatin1Char('>'))) {
+        r.isCommand = true;
+        r.command = line.mid(1);
+        r.selectStart = p + 1;
+        r.selectLength = r.command.size();
+    } else {
+        r.selectStart = p;
+        r.selectLength = line.size();
+    }
+    return r;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The one output routine: every message of every subsystem goes through
-// Text2Buffer into the terminal buffer (last 1000 lines) and, while the log
-// switch is on, into the log file. The terminal pane only shows the buffer;
-// the timer makes a burst of messages repaint it once.
+// Text2Buffer into the terminal buffer (last 1000 lines, and at most
+// MaxTerminalChars characters) and, while the log switch is on, into the log
+// file. The terminal pane only shows the buffer; the timer makes a burst of
+// messages repaint it once.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -11,6 +12,12 @@ class TerminalLog : public QObject {
     Q_OBJECT
 public:
     static TerminalLog &instance();
+
+    // A target that streams text without line ends must not grow the buffer
+    // without limit: past this size the oldest characters go, down to
+    // TrimTerminalChars (so the cut is rare, not one per received byte).
+    static constexpr qsizetype MaxTerminalChars = 256 * 1024;
+    static constexpr qsizetype TrimTerminalChars = 192 * 1024;
 
     void Text2Buffer(const QString &text);
     void ClearTerminal();
@@ -21,6 +28,23 @@ public:
     bool CreateLogFile();
 
     static int32_t GetCRLF(const QString &text);
+
+    // The pane shows the buffer with each line end (CR LF, or a lone CR or
+    // LF) as one line break; these convert between the two positions.
+    static QString PaneText(const QString &buffer);
+    static qsizetype PaneToBuffer(const QString &buffer, qsizetype panePosition);
+    static qsizetype BufferToPane(const QString &buffer, qsizetype bufferPosition);
+
+    // Double-click in the pane at `caret` (a buffer position): the range to
+    // select and, when the line is the echo of a command (">" first), the
+    // command to put into the command line.
+    struct TakeBack {
+        qsizetype selectStart = 0;
+        qsizetype selectLength = 0;
+        bool isCommand = false;
+        QString command;
+    };
+    static TakeBack TakeBackCommand(const QString &buffer, qsizetype caret);
 
 signals:
     // The timer ran out: the pane copies the buffer now.
@@ -34,6 +58,7 @@ private:
     QString terminalBuffer_;
     int32_t terminalLineCount_ = 0;
     QTimer timer_;
+    bool writingLog_ = false;
 };
 
 // Shorthand used everywhere.

@@ -2,6 +2,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/TerminalLog.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 class TerminalLogTest : public testing_support::TamrikTest {};
@@ -59,4 +60,73 @@ TEST_F(TerminalLogTest, LogHeader) {
     EXPECT_TRUE(lines[2].startsWith("Time: "));
     EXPECT_EQ(lines[3], "");
     EXPECT_EQ(lines[4], "");
+}
+
+TEST_F(TerminalLogTest, StreamWithoutLineEndsStaysBounded) {
+    const QString chunk(1000, QLatin1Char('x'));
+    Text2Buffer("first line\r\n");
+    for (int i = 0; i < 400; ++i)
+        Text2Buffer(chunk);
+    Text2Buffer("tail");
+    EXPECT_LE(Terminal().size(), TerminalLog::MaxTerminalChars);
+    EXPECT_GE(Terminal().size(), TerminalLog::TrimTerminalChars);
+    EXPECT_TRUE(Terminal().endsWith(chunk + "tail"));
+    // The count follows the line ends that are left.
+    EXPECT_EQ(TerminalLog::instance().TerminalLineCount(), TerminalLog::GetCRLF(Terminal()));
+
+    // Lines behind a long stream: the kept text starts at a line start.
+    TerminalLog::instance().ClearTerminal();
+    for (int i = 0; i < 400; ++i)
+        Text2Buffer(chunk + "\r\n");
+    EXPECT_LE(Terminal().size(), TerminalLog::MaxTerminalChars);
+    EXPECT_TRUE(Terminal().startsWith(chunk + "\r\n"));
+    EXPECT_EQ(TerminalLog::instance().TerminalLineCount(), TerminalLog::GetCRLF(Terminal()));
+}
+
+TEST_F(TerminalLogTest, UnwritableLogLosesOnlyTheLogLine) {
+    MPreferences::LogFile = 1;
+    for (const QString &name : {QStringLiteral("no\\such\\folder\\LOG.TXT"), QStringLiteral("afolder")}) {
+        SCOPED_TRACE(name.toStdString());
+        QDir(ProgramDir()).mkdir("afolder");
+        MPreferences::LogFileName = name;
+        TerminalLog::instance().ClearTerminal();
+        Text2Buffer("still shown\r\n");
+        EXPECT_EQ(Terminal(), "still shown\r\n");
+        EXPECT_FALSE(TerminalLog::instance().CreateLogFile());
+    }
+    MPreferences::LogFileName = "LOG.TXT";
+}
+
+TEST_F(TerminalLogTest, PanePositionsSkipTheCrOfEachLineEnd) {
+    const QString buffer = "ab\r\ncd\re\nf";
+    EXPECT_EQ(TerminalLog::PaneText(buffer), "ab\ncd\ne\nf");
+    // pane position -> buffer position
+    const int expected[][2] = {{0, 0}, {2, 2}, {3, 4}, {5, 6}, {6, 7}, {8, 9}, {9, 10}};
+    for (const auto &c : expected) {
+        EXPECT_EQ(TerminalLog::PaneToBuffer(buffer, c[0]), c[1]) << c[0];
+        EXPECT_EQ(TerminalLog::BufferToPane(buffer, c[1]), c[0]) << c[1];
+    }
+}
+
+TEST_F(TerminalLogTest, DoubleClickTakesBackOnlyEchoedCommands) {
+    const QString buffer = ">_first\r\n*ERROR: Not Connected to Target\r\n>_connect\r\nlast";
+    struct Case {
+        const char *clickedOn; // a text the caret is put in front of
+        int offset;            // plus this many characters
+        bool isCommand;
+        const char *selected;
+    } cases[] = {
+        {">_first", 3, true, "_first"},           // first line of the buffer
+        {"*ERROR", 4, false, "*ERROR: Not Connected to Target"},
+        {">_connect", 0, true, "_connect"},       // on the ">"
+        {">_connect", 9, true, "_connect"},       // on the line's CR
+        {"last", 2, false, "last"},               // last line, no line end
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.clickedOn) + "+" + std::to_string(c.offset));
+        const auto r = TerminalLog::TakeBackCommand(buffer, buffer.indexOf(c.clickedOn) + c.offset);
+        EXPECT_EQ(r.isCommand, c.isCommand);
+        EXPECT_EQ(buffer.mid(r.selectStart, r.selectLength), c.selected);
+        EXPECT_EQ(r.command, c.isCommand ? QString(c.selected) : QString());
+    }
 }

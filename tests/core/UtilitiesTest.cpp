@@ -97,3 +97,29 @@ TEST_F(FileUtilities, AtomicWriteReplacesAndReadsBothLineEnds) {
     EXPECT_FALSE(WriteFileAtomic(AppPath("no\\such\\folder\\a.txt"), "x"));
     EXPECT_FALSE(ReadTextLines(AppPath("nothing.txt"), lines));
 }
+
+TEST_F(FileUtilities, NativePathTakesStoredNamesAndFindsFilesWhateverTheirCase) {
+    WriteFile("CMDDEF/Command.CMD", "x");
+    WriteFile("sfrdef/kardu.sfr", "x");
+    const QString dir = ProgramDir();
+    struct Case {
+        QString stored;
+        QString native;
+    } cases[] = {
+        {"CMDDEF\\new.cmd", "CMDDEF/new.cmd"},                      // relative, "\" separators
+        {dir + "\\CMDDEF\\Command.CMD", dir + "/CMDDEF/Command.CMD"}, // exact
+        {dir + "\\cmddef\\command.cmd", dir + "/CMDDEF/Command.CMD"}, // case fallback, every component
+        {dir + "\\SFRDEF\\KARDU.SFR", dir + "/sfrdef/kardu.sfr"},
+        {dir + "\\SFRDEF\\missing.sfr", dir + "/sfrdef/missing.sfr"}, // a new file keeps its name
+        {dir + "/nothing/here.txt", dir + "/nothing/here.txt"},       // "/abs"
+        {"C:\\x.hex", "/x.hex"},                                      // drive
+        {"\\\\server\\share\\x.hex", "/server/share/x.hex"},          // network name
+        {dir + "\\\\CMDDEF\\Command.CMD", dir + "/CMDDEF/Command.CMD"}, // doubled separator
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NativePath(c.stored), c.native) << c.stored.toStdString();
+    // Every open goes through it.
+    EXPECT_TRUE(FileExists("cmddef\\COMMAND.cmd", false));
+    QStringList lines;
+    EXPECT_TRUE(ReadTextLines(AppPath("Sfrdef\\Kardu.Sfr"), lines));
+}

@@ -1,0 +1,352 @@
+#include "core/MMain.h"
+
+#include "core/MMainPending.h"
+#include "core/MMemory.h"
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "core/MainView.h"
+#include "link/MKernel.h"
+#include "platform/Platform.h"
+#include "ui/TerminalLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+namespace MMain {
+namespace {
+
+StartupWindows silentWindows;
+StartupWindows *windows = &silentWindows;
+std::function<void(const QString &)> stepHook;
+QString defaultsOverride;
+int scriptStatus = 0;
+bool starting = false;
+
+enum class ExitState { None, Pending, Done };
+ExitState exitState = ExitState::None;
+std::function<void(int)> endProgram;
+QTimer *exitRetry = nullptr;
+
+void Step(const QString &name) {
+    if (stepHook)
+        stepHook(name);
+}
+
+void Progress(int value) {
+    Step(QStringLiteral("Progress %1").arg(value));
+    windows->SetProgress(value);
+}
+
+// First start: the shipped defaults go into the program folder; a file that
+// is already there is kept.
+void CopyDefaults() {
+    const QString from = DefaultsFolder();
+    const QString to = MMisc::NativePath(MMisc::ProgramFolder());
+    if (!QFileInfo(from).isDir()) {
+        Text2Buffer(QStringLiteral("*ERROR: File ") + from + QStringLiteral(" not found") + MMisc::NewLine());
+        return;
+    }
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (QFileInfo::exists(target))
+            continue;
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
+            Text2Buffer(QStringLiteral("*ERROR: File ") + target + QStringLiteral(" could not be written") +
+                        MMisc::NewLine());
+    }
+}
+
+bool CanEndNow() {
+    // Not inside a wait, a modal box's loop or start-up: the running operation
+    // has returned to the program's event loop.
+    return !starting && platform::WaitDepth() == 0 && QThread::currentThread()->loopLevel() <= 1;
+}
+
+void CarryOutExit() {
+    exitState = ExitState::Done;
+    if (exitRetry)
+        exitRetry->stop();
+    Step(QStringLiteral("ClosePort"));
+    // PENDING(FComPort.ClosePort): if the serial port is open, close it.
+    Step(QStringLiteral("WriteKernelFile"));
+    MKernel::WriteKernelFile(QStringLiteral("kernel.dat"));
+    Step(QStringLiteral("WritePreferences"));
+    // PENDING(WritePreferences): write all current settings to "default.ini".
+    Step(QStringLiteral("EndProgram"));
+    const int status = BatchMode() ? scriptStatus : 0;
+    if (endProgram)
+        endProgram(status);
+    else
+        QCoreApplication::exit(status);
+}
+
+void TryExit() {
+    if (exitState == ExitState::Pending && CanEndNow())
+        CarryOutExit();
+}
+
+} // namespace
+
+void installStartupWindows(StartupWindows *w) { windows = w ? w : &silentWindows; }
+void SetStepHook(std::function<void(const QString &)> hook) { stepHook = std::move(hook); }
+
+bool BatchMode() { return qEnvironmentVariable("TAMRIK_BATCH") == QLatin1String("1"); }
+int ScriptStatus() { return scriptStatus; }
+
+QString DefaultsFolder() {
+    if (!defaultsOverride.isEmpty())
+        return defaultsOverride;
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return exeDir + QStringLiteral("/defaults");
+}
+void SetDefaultsFolder(const QString &folder) { defaultsOverride = folder; }
+
+void SetEndProgram(std::function<void(int)> end) {
+    endProgram = std::move(end);
+    exitState = ExitState::None;
+    if (exitRetry)
+        exitRetry->stop();
+}
+
+bool ExitRequested() { return exitState != ExitState::None; }
+
+void Main() {
+    starting = true;
+    scriptStatus = 0;
+
+    // 1. First run.
+    if (!MMisc::FileExists(QStringLiteral("mctypes.dat"), false)) {
+        Step(QStringLiteral("CopyDefaults"));
+        CopyDefaults();
+        platform::dialogs().MsgBox(QStringLiteral("No extracting all additional Tamrik Files...."));
+    }
+
+    // 2., 3.
+    Step(QStringLiteral("ShowSplash"));
+    windows->ShowSplash();
+    Progress(1);
+    Step(QStringLiteral("SetHelpFile"));
+    windows->SetHelpFile(MMisc::NativePath(MMisc::AppPath(QStringLiteral("tamrik.hlp"))));
+
+    // 4. Tables that the readers fill.
+    Step(QStringLiteral("ClearInitRegs"));
+    // PENDING(ClearInitRegs): clear the initialisation-register list.
+    Step(QStringLiteral("InitSettings"));
+    MPreferences::InitSettings();
+    Step(QStringLiteral("InitFeatureNames"));
+    MKernel::InitFeatureNames();
+    Step(QStringLiteral("InitSfrSets"));
+    // PENDING(InitSfrSets): create the SFR sets.
+    Step(QStringLiteral("InitVariables"));
+    MPending::InitVariables();
+    Progress(20);
+
+    // 5. Catalogues.
+    Step(QStringLiteral("ReadMcTypes"));
+    // PENDING(ReadMcTypes): read the controller-type catalogue "mctypes.dat".
+    MPending::ReportIfMissing(QStringLiteral("mctypes.dat"));
+    Step(QStringLiteral("ReadKernelFile"));
+    MKernel::ReadKernelFile(QStringLiteral("kernel.dat"));
+    Progress(30);
+
+    // 6. Preferences: every setting gets its default first, also when the file
+    // is missing.
+    Step(QStringLiteral("ReadPreferences"));
+    // PENDING(ReadPreferences): read "default.ini"; replaces the two lines below.
+    MPreferences::SetDefaultPreferences();
+    MPending::ReportIfMissing(QStringLiteral("default.ini"));
+    Progress(50);
+
+    // 7.
+    Step(QStringLiteral("InitMemory"));
+    MMemory::InitMemory();
+    Step(QStringLiteral("InitShellCommands"));
+    // PENDING(InitShellCommands): build the shell command table.
+    Step(QStringLiteral("FSaveAs.initialize"));
+    MPending::FSaveAsInitialize();
+    Step(QStringLiteral("FConfigure.initialize"));
+    MPending::FConfigureInitialize();
+    Progress(70);
+
+    // 8.
+    Step(QStringLiteral("FSelectRange.initialize"));
+    // PENDING(FSelectRange.initialize): prepare the add-selection dialog.
+    Step(QStringLiteral("FMemory.initialize"));
+    MPending::FMemoryInitialize();
+    Step(QStringLiteral("FMemoryFeature.initialize"));
+    MPending::FMemoryFeatureInitialize();
+    Progress(80);
+
+    // 9.
+    Step(QStringLiteral("ReadInstructionTable"));
+    // PENDING(ReadInstructionTable): read "CMDDEF\command.cmd".
+    MPending::ReportIfMissing(QStringLiteral("CMDDEF\\command.cmd"));
+    MPreferences::TargetState = MPreferences::NotConnected;
+    Step(QStringLiteral("RefreshStatus"));
+    mainView().RefreshStatus();
+    Step(QStringLiteral("RefreshFeatureButtons"));
+    mainView().RefreshFeatureButtons();
+    Progress(90);
+
+    // 10.
+    Step(QStringLiteral("SetVersionLabel"));
+    // PENDING(FAbout.LVersion): the about box's version label, Str(major) "." Str(minor) "." Str(revision).
+    Step(QStringLiteral("FConfigure.get_preferences"));
+    // PENDING(FConfigure.get_preferences): fill the target configuration dialog.
+    Step(QStringLiteral("ClearSelections"));
+    MSelections::ClearSelections();
+    Step(QStringLiteral("SetControllerType"));
+    windows->SetControllerType(MPreferences::McType);
+    Step(QStringLiteral("RefreshMemory"));
+    windows->SetMemoryPage(0);
+    mainView().RefreshMemory();
+
+    // 11.
+    if (MPreferences::LogFile == 1) {
+        Step(QStringLiteral("CreateLogFile"));
+        TerminalLog::instance().CreateLogFile();
+    }
+
+    // 12.
+    Step(QStringLiteral("RefreshFeatureButtons"));
+    mainView().RefreshFeatureButtons();
+    Step(QStringLiteral("HideSplash"));
+    windows->HideSplash();
+    Step(QStringLiteral("ShowMainWindow"));
+    windows->ShowMainWindow();
+
+    // 13. Command-line scripts.
+    for (int n = 1; n <= MMisc::CommandArgCount(); ++n) {
+        const QString word = MMisc::CommandArg(n);
+        if (MMisc::FileExists(word, false)) {
+            Step(QStringLiteral("ExecuteScript ") + word);
+            if (MPending::ExecuteScript(word, 0) != MPending::ScriptCompleted && scriptStatus == 0)
+                scriptStatus = 1;
+        } else {
+            Step(QStringLiteral("IllegalStartupParameter ") + word);
+            platform::dialogs().MsgBox(QStringLiteral("Illegal startup parameters"), platform::MsgButtons::Ok,
+                                       platform::MsgIcon::Critical);
+            scriptStatus = 2;
+        }
+    }
+
+    // 14.
+    Step(QStringLiteral("ScaleForms"));
+    const double factor = MPreferences::ScaleFactor / 100.0;
+    MScaleForms::ScaleForms(factor, factor);
+
+    starting = false;
+    if (BatchMode())
+        MCommands::ExitProgram();
+}
+
+} // namespace MMain
+
+namespace MCommands {
+
+void ExitProgram() {
+    using namespace MMain;
+    if (exitState != ExitState::None)
+        return;
+    exitState = ExitState::Pending;
+    // Always from the event loop: the operation that asked (a script's
+    // "_quit", a close during a wait) returns first.
+    if (!exitRetry) {
+        exitRetry = new QTimer(QCoreApplication::instance());
+        exitRetry->setInterval(10);
+        QObject::connect(exitRetry, &QTimer::timeout, [] { TryExit(); });
+    }
+    exitRetry->start();
+}
+
+} // namespace MCommands
+
+namespace MScaleForms {
+namespace {
+
+struct Entry {
+    QString name;
+    std::function<void()> load;
+    std::function<void(double, double)> scale;
+};
+
+std::vector<Entry> &registry() {
+    static std::vector<Entry> forms;
+    return forms;
+}
+
+std::function<void(const QString &)> loadHook;
+double appliedX = 1.0, appliedY = 1.0;
+
+} // namespace
+
+void RegisterForm(const QString &name, std::function<void()> load, std::function<void(double, double)> scale) {
+    for (Entry &e : registry())
+        if (e.name == name) {
+            e.load = std::move(load);
+            e.scale = std::move(scale);
+            return;
+        }
+    registry().push_back(Entry{name, std::move(load), std::move(scale)});
+}
+
+bool IsRegistered(const QString &name) {
+    for (const Entry &e : registry())
+        if (e.name == name)
+            return true;
+    return false;
+}
+
+const QStringList &FormNames() {
+    static const QStringList names = {
+        QStringLiteral("FAbout"),        QStringLiteral("FAssignScript"),        QStringLiteral("FBinFileLoad"),
+        QStringLiteral("FBinFileSave"),  QStringLiteral("FCommandSelection"),    QStringLiteral("FComPort"),
+        QStringLiteral("FConfigure"),    QStringLiteral("FDisassemble"),         QStringLiteral("FFileLoad"),
+        QStringLiteral("FFileSave"),     QStringLiteral("FFlash"),               QStringLiteral("FFrontendSettings"),
+        QStringLiteral("FInfo"),         QStringLiteral("FKernel"),              QStringLiteral("FKernelEdit"),
+        QStringLiteral("FKernelSelectFeature"), QStringLiteral("FMemory"),       QStringLiteral("FMemoryActivate"),
+        QStringLiteral("FMemoryFeature"), QStringLiteral("FMemoryRegions"),      QStringLiteral("FMessage"),
+        QStringLiteral("FTamrik"),       QStringLiteral("FPrint"),               QStringLiteral("FSaveAs"),
+        QStringLiteral("FSelectRange"),  QStringLiteral("FSfr"),                 QStringLiteral("FSFRChange"),
+        QStringLiteral("FTerminalSettings"), QStringLiteral("FView")};
+    return names;
+}
+
+void LoadAllForms() {
+    auto load = [](const Entry &e) {
+        if (e.load)
+            e.load();
+        if (loadHook)
+            loadHook(e.name);
+    };
+    for (const QString &name : FormNames())
+        for (const Entry &e : registry())
+            if (e.name == name)
+                load(e);
+    for (const Entry &e : registry())
+        if (!FormNames().contains(e.name))
+            load(e);
+}
+
+void ScaleForms(double x, double y) {
+    LoadAllForms();
+    for (const Entry &e : registry())
+        if (e.scale)
+            e.scale(x, y);
+    appliedX *= x;
+    appliedY *= y;
+}
+
+double AppliedScaleX() { return appliedX; }
+double AppliedScaleY() { return appliedY; }
+void SetLoadHook(std::function<void(const QString &)> hook) { loadHook = std::move(hook); }
+
+} // namespace MScaleForms

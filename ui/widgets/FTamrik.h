@@ -1,0 +1,70 @@
+#pragma once
+// The main window: terminal/log pane, command line, room for the memory view
+// and the SFR pane, status bar. It is the MainView of the model and installs
+// itself when created; every public procedure works before it is shown.
+#include "core/MainView.h"
+
+#include <QMainWindow>
+#include <QPlainTextEdit>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+// The terminal pane: a read-only text box that reports double-clicks and
+// Ctrl+C to the window.
+class TerminalPane final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TerminalPane(QWidget *parent = nullptr);
+signals:
+    void doubleClickedAt(int panePosition);
+    void copyRequested();
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+class FTamrik final : public QMainWindow, public MainView {
+    Q_OBJECT
+public:
+    static FTamrik &instance();
+
+    // The output routine and the pane.
+    void Text2Buffer(const QString &text);
+    void ClearTerminal();
+    void RefreshTerminalWindow();
+    void TTerminal_Copy2Clipboard();
+
+    // MainView: the status bar, feature buttons, memory view and SFR pane
+    // that draw here come with their own issues.
+    void RefreshStatus() override {}
+    void RefreshMemory() override {}
+    void RefreshFeatureButtons() override {}
+    void RefreshSfrWindow() override {}
+    void GotoPage(int32_t page) override { (void)page; }
+    void ClearSfrPane() override {}
+    void HideRecentScriptItems() override {}
+
+    void SetHelpFile(const QString &path) { helpFile_ = path; }
+    const QString &HelpFile() const { return helpFile_; }
+
+    // Controls
+    TerminalPane *TTerminal = nullptr;
+    QComboBox *TCommand = nullptr;
+    QLineEdit *TController = nullptr;
+    QFrame *MemoryViewArea = nullptr;   // the memory view goes here
+    QFrame *SfrPaneArea = nullptr;      // the SFR pane and its tabs go here
+    QLabel *StatusPanel[3] = {nullptr, nullptr, nullptr}; // light, state, serial settings
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    FTamrik();
+    void TakeBackCommand(int panePosition);
+
+    QString shownText_; // the buffer as the pane shows it since the last refresh
+    QString helpFile_;
+};
