@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the screenshot
 # scripts need, when they are missing. Runs as root or through sudo.
+# With the argument "screenshot" it adds what scripts/screenshot.sh needs.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-serialport-dev libgtest-dev
           libgl-dev xvfb xauth srecord binutils)
+if [ "${1:-}" = "screenshot" ]; then
+  packages+=(imagemagick x11-utils)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -28,6 +28,7 @@ QFrame *Room(const QString &name, QWidget *parent) {
     auto *f = new QFrame(parent);
     f->setObjectName(name);
     f->setFrameShape(QFrame::StyledPanel);
+    f->setMinimumSize(120, 80);
     f->setLayout(new QVBoxLayout);
     f->layout()->setContentsMargins(0, 0, 0, 0);
     return f;
@@ -91,6 +92,7 @@ FTamrik::FTamrik() {
     top->addWidget(right);
     top->setStretchFactor(0, 3);
     top->setStretchFactor(1, 2);
+    top->setSizes({540, 360});
 
     TTerminal = new TerminalPane(panes);
     TTerminal->setObjectName(QStringLiteral("TTerminal"));
@@ -98,6 +100,7 @@ FTamrik::FTamrik() {
     panes->addWidget(TTerminal);
     panes->setStretchFactor(0, 3);
     panes->setStretchFactor(1, 2);
+    panes->setSizes({360, 240});
     layout->addWidget(panes, 1);
 
     auto *commandRow = new QHBoxLayout;
