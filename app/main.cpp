@@ -8,6 +8,9 @@
 #include <QApplication>
 
 int main(int argc, char **argv) {
+    // Nobody watches a batch run: it needs no display.
+    if (MMain::BatchMode() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tamrik"));
     // Only ExitProgram ends the program.
