@@ -151,7 +151,7 @@ void Main() {
 
     // 5. Catalogues.
     Step(QStringLiteral("ReadMcTypes"));
-    // PENDING(ReadMcTypes): read the controller-type catalogue "mctypes.dat".
+    // PENDING(ReadMcTypes): read the controller-type catalogue "mctypes.dat"; replaces the line below.
     MPending::ReportIfMissing(QStringLiteral("mctypes.dat"));
     Step(QStringLiteral("ReadKernelFile"));
     MKernel::ReadKernelFile(QStringLiteral("kernel.dat"));
@@ -187,7 +187,7 @@ void Main() {
 
     // 9.
     Step(QStringLiteral("ReadInstructionTable"));
-    // PENDING(ReadInstructionTable): read "CMDDEF\command.cmd".
+    // PENDING(ReadInstructionTable): read "CMDDEF\command.cmd"; replaces the line below.
     MPending::ReportIfMissing(QStringLiteral("CMDDEF\\command.cmd"));
     MPreferences::TargetState = MPreferences::NotConnected;
     Step(QStringLiteral("RefreshStatus"));
