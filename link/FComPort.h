@@ -1,0 +1,152 @@
+#pragma once
+// The communication form: the serial control, the byte layer with its time
+// limits and K-line echo handling, the link locks, the monitor command frames
+// and the non-visual part of the "Communication Settings" dialog. No widget
+// here: the dialog view binds to the control states below.
+#include "platform/XSerialInterface.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+
+// Plain states of the dialog's controls; the view shows and edits them.
+struct ListControl {
+    QStringList Items;
+    int ListIndex = -1;   // -1: nothing selected
+    void Clear() { Items.clear(); ListIndex = -1; }
+    void AddItem(const QString &text) { Items << text; }
+};
+struct CheckControl {
+    int Value = 0;   // 1 ticked
+};
+struct TextControl {
+    QString Text;
+};
+
+class FComPort : public QObject {
+    Q_OBJECT
+public:
+    static FComPort &instance();
+
+    platform::XSerialInterface XSerialInterface;
+
+    // ---- Byte layer -------------------------------------------------------
+    void SSSend(uint8_t b);
+    void SSSendN(QByteArray &buffer, int32_t length);
+    int16_t SSReceive(int32_t timeout_ms);
+    int16_t SSReceive2(int32_t timeout_ms);
+    int16_t SSReceiveN(QByteArray &buffer, int32_t length, int32_t timeout_ms);
+    void Cmd_P();
+    void Cmd_V();
+    void Cmd_P2();
+    void Cmd_V2();
+    void setPort(int16_t port, int16_t level);
+
+    // Bit 0: the background connection test runs; bit 1: a foreground
+    // exchange runs.
+    int16_t LockFlags = 0;
+    int16_t TestAborted = 0;
+
+    // Opens the port with the number and line settings the control holds.
+    // A failure is logged with the system's reason; the caller shows its own
+    // message box.
+    bool OpenPort();
+    static QString PortMessage() {
+        return QStringLiteral("Caution ! Communication port used by other application ! Please select a different port ");
+    }
+
+    // True while a monitor frame or a launch step holds the link. Target
+    // operations refuse to start another exchange meanwhile; a frame started
+    // nested inside one sends nothing and fails with -1.
+    bool ExchangeRunning() const { return exchangeDepth_ > 0; }
+    // Marks a foreground exchange for its lifetime (frames, the launch).
+    class Exchange {
+    public:
+        explicit Exchange(FComPort &port) : port_(port) { ++port_.exchangeDepth_; }
+        ~Exchange() { --port_.exchangeDepth_; }
+        Exchange(const Exchange &) = delete;
+        Exchange &operator=(const Exchange &) = delete;
+    private:
+        FComPort &port_;
+    };
+
+    // ---- Monitor commands -------------------------------------------------
+    using Registers = std::array<int32_t, 8>;   // r8 .. r15
+
+    int16_t Cmd_Einit();
+    int16_t Cmd_reconnect();
+    int16_t Cmd_testconnection();
+    int16_t Cmd_Swreset();
+    int16_t Cmd_Jmp(int32_t absadr1);
+    int16_t Cmd_Call(int32_t absadr1, Registers &r, bool sendZero = false);
+    int16_t Cmd_Call(int32_t absadr1);
+    static bool CheckKernelOverwrite(int32_t address1, int32_t length1);
+    int16_t Cmd_Write(int32_t adr, int32_t length);
+    int16_t Cmd_Read(int32_t adr, int32_t length);
+    int16_t Cmd_WriteWord(int32_t adr1, int32_t val1);
+    int16_t Cmd_WriteWordSequence(int32_t BufferStartaddress, int32_t SeqCount);
+    int16_t Cmd_SetProtection(uint8_t password, uint8_t level, uint8_t newpassword);
+    int16_t Cmd_ReadWord(int32_t adr);
+    int32_t Cmd_ReadWord_Value(int32_t adr1);
+    int16_t cmd_readsfr(const QString &name);
+    int32_t cmd_readgpr(int16_t number);
+    int32_t cmd_pop(bool changeStackpointer = false);
+    int32_t cmd_pop2nd(bool changeStackpointer = false);
+
+    // The largest block a frame moves, and the target address space.
+    static constexpr int32_t MaxBlockLength = 65535;
+    static constexpr int32_t MaxTargetAddress = 0xFFFFFF;
+
+    // ---- Communication settings -------------------------------------------
+    ListControl DPortNumber, DBaudrate, DParity, DData, DStopbits;
+    CheckControl CKline, CCheckConnection;
+    TextControl TTimeout, TConnectTimeout, TConnectRetry;
+    bool Visible = false;   // the view sets it while the dialog is shown
+
+    static constexpr std::array<int32_t, 11> BaudRates{300, 600, 1200, 2400, 4800, 9600,
+                                                        19200, 28800, 38400, 57600, 115200};
+
+    void initialize();
+    void get_preferences();
+    QString CSettings() const;
+
+    void DPortNumber_LostFocus();
+    void DBaudrate_LostFocus();
+    void DParity_LostFocus();
+    void DData_Click();
+    void DStopbits_Click();
+    void CCheckConnection_Click();
+    void CKline_Click();
+    void BOk_Click();
+    void BCancel_Click();
+    void Hide();
+
+signals:
+    // The receive event, after the layer has ended a pending foreground wait
+    // and set the input length to 1. The handler of unsolicited bytes
+    // connects here.
+    void receiveEvent();
+    // The dialog view hides itself.
+    void hideRequested();
+
+private:
+    FComPort();
+    void XSerialInterface_OnComm();
+    // Blocks in the event loop until `needed` bytes wait, the receive event
+    // fires (flag 2) or the limit passes (flag 1). With `inactivity` the limit
+    // starts again whenever more bytes arrive.
+    void WaitBytes(QTimer &timer, int16_t &flag, int32_t limitMs, int needed, bool inactivity);
+    void BuildLists();
+    void SanitizeSettings();
+    void SendAddress(int32_t address);
+    void SendWord(int32_t value);
+    void Expect(uint8_t answer, int32_t timeout_ms, int16_t code, int16_t &result);
+    static int32_t ImageWord(int32_t address);
+
+    QTimer XSITimer, XSITimer2;
+    int16_t ReceiveTimedOut = 0;
+    int16_t TestReceiveTimedOut = 0;
+    int exchangeDepth_ = 0;
+};

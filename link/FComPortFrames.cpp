@@ -1,0 +1,413 @@
+// The monitor command frames. Every step runs even after a failure, so that
+// PC and monitor stay in step; the result is the code of the last failing
+// step. Frames never retry, log or show anything.
+#include "link/FComPort.h"
+
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "link/MKernel.h"
+
+using namespace MPreferences;
+
+namespace {
+
+// The common frame: foreground lock and receive event off for its lifetime.
+class Frame {
+public:
+    explicit Frame(FComPort &p) : p_(p), exchange_(p) {
+        p_.Cmd_P();
+        p_.XSerialInterface.setRThreshold(0);
+    }
+    ~Frame() {
+        p_.XSerialInterface.setRThreshold(1);
+        p_.Cmd_V();
+    }
+    Frame(const Frame &) = delete;
+    Frame &operator=(const Frame &) = delete;
+private:
+    FComPort &p_;
+    FComPort::Exchange exchange_;
+};
+
+bool BlockInTargetSpace(int32_t adr, int32_t length) {
+    return length >= 1 && length <= FComPort::MaxBlockLength && adr >= 0 &&
+           int64_t(adr) + length - 1 <= FComPort::MaxTargetAddress;
+}
+
+void SetInSyncRange(int32_t adr, int32_t length, bool on) {
+    for (int32_t i = 0; i < length; ++i)
+        MMemory::SetInSync(adr + i, on);
+}
+
+void StoreRead(int32_t address, uint8_t value) {
+    MMemory::PutByte(address, value);
+    MMemory::SetDefined(address, true);
+    MMemory::SetInSync(address, true);
+}
+
+} // namespace
+
+void FComPort::SendAddress(int32_t address) {
+    SSSend(uint8_t(address & 0xFF));
+    SSSend(uint8_t((address >> 8) & 0xFF));
+    SSSend(uint8_t((address >> 16) & 0xFF));
+}
+
+void FComPort::SendWord(int32_t value) {
+    SSSend(uint8_t(value & 0xFF));
+    SSSend(uint8_t((value >> 8) & 0xFF));
+}
+
+void FComPort::Expect(uint8_t answer, int32_t timeout_ms, int16_t code, int16_t &result) {
+    if (SSReceive(timeout_ms) != answer)
+        result = code;
+}
+
+int32_t FComPort::ImageWord(int32_t address) {
+    return MMemory::GetByte(address) | (MMemory::GetByte(address + 1) << 8);
+}
+
+// C_EINIT and C_SWRESET share the two-acknowledge frame; so does the
+// foreground test of Cmd_reconnect, with the connect time limit.
+#define SHORT_FRAME(commandByte, limit)                   \
+    if (ExchangeRunning())                                \
+        return -1;                                        \
+    int16_t result = 0;                                   \
+    {                                                     \
+        Frame frame(*this);                               \
+        SSSend(commandByte);                              \
+        Expect(MessageBytes.A_ACK1, limit, -1, result);   \
+        Expect(MessageBytes.A_ACK2, limit, -2, result);   \
+    }                                                     \
+    return result
+
+int16_t FComPort::Cmd_Einit() { SHORT_FRAME(MessageBytes.C_EINIT, Timeout); }
+int16_t FComPort::Cmd_Swreset() { SHORT_FRAME(MessageBytes.C_SWRESET, Timeout); }
+int16_t FComPort::Cmd_reconnect() { SHORT_FRAME(MessageBytes.C_TEST_COMM, ConnectTimeout); }
+#undef SHORT_FRAME
+
+int16_t FComPort::Cmd_testconnection() {
+    // One test at a time, and none while a foreground exchange holds the
+    // link: a timer tick that arrives during a wait finds the link busy.
+    if (LockFlags != 0 || ExchangeRunning())
+        return 0;
+    Cmd_P2();
+    XSerialInterface.setRThreshold(0);
+    int16_t result = 0;
+    const auto abandoned = [this] {
+        // A foreground command took over the link and consumed our answers.
+        Cmd_V2();
+        TestAborted = 0;
+        return int16_t(0);
+    };
+    if (TestAborted == 1)
+        return abandoned();
+    SSSend(MessageBytes.C_TEST_COMM);
+    if (TestAborted == 1)
+        return abandoned();
+    if (SSReceive2(ConnectTimeout) != MessageBytes.A_ACK1)
+        result = -1;
+    if (TestAborted == 1)
+        return abandoned();
+    if (SSReceive2(ConnectTimeout) != MessageBytes.A_ACK2)
+        result = -2;
+    if (TestAborted == 1)
+        return abandoned();
+    XSerialInterface.setRThreshold(1);
+    Cmd_V2();
+    return result;
+}
+
+int16_t FComPort::Cmd_Jmp(int32_t absadr1) {
+    if (ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    Frame frame(*this);
+    SSSend(MessageBytes.C_GO);
+    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+    SendAddress(absadr1);
+    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
+    return result;
+}
+
+int16_t FComPort::Cmd_Call(int32_t absadr1) {
+    Registers r{};
+    return Cmd_Call(absadr1, r, false);
+}
+
+int16_t FComPort::Cmd_Call(int32_t absadr1, Registers &r, bool sendZero) {
+    // A register that does not fit 16 bits would start the routine with
+    // other parameters than asked: refused before anything is sent.
+    for (int32_t v : r)
+        if (v < -32768 || v > 65535)
+            return -1;
+    if (ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    Frame frame(*this);
+    SSSend(MessageBytes.C_CALL);
+    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+    SendAddress(absadr1);
+    for (int32_t v : r)
+        SendWord(v);
+    if (sendZero)
+        SSSend(0x00);
+    // The routine runs now: up to ten waits for its first answer byte.
+    int16_t first = -1;
+    for (int i = 0; i < 10 && first < 0; ++i)
+        first = SSReceive(Timeout);
+    if (first < 0)
+        return -2;
+    std::array<uint8_t, 16> bytes{};
+    bytes[0] = uint8_t(first);
+    for (int i = 1; i < 16; ++i) {
+        const int16_t b = SSReceive(Timeout);
+        bytes[i] = b < 0 ? 0 : uint8_t(b);
+    }
+    if (SSReceive(Timeout) == MessageBytes.A_ACK2) {
+        for (int i = 0; i < 8; ++i)
+            r[i] = bytes[2 * i + 1] * 256 + bytes[2 * i];
+    } else {
+        result = -1;
+    }
+    if (sendZero)
+        SSReceive(Timeout);
+    return result;
+}
+
+bool FComPort::CheckKernelOverwrite(int32_t address1, int32_t length1) {
+    const int64_t first = address1;
+    const int64_t last = int64_t(address1) + length1 - 1;
+    const int64_t start = KernelAreaStart, end = KernelAreaEnd;
+    return (first >= start && first <= end) || (last >= start && last <= end) || (first < start && last > end);
+}
+
+int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
+    if (!BlockInTargetSpace(adr, length))
+        return -1;
+    if (CheckKernelOverwrite(adr, length))
+        return -6;
+    if (ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    bool lost = false;   // a step that leaves the target's copy in doubt
+    {
+        Frame frame(*this);
+        SSSend(MessageBytes.C_WRITE_BLOCK);
+        Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+        SendAddress(adr);
+        SendWord(length);
+        QByteArray data(length, Qt::Uninitialized);
+        uint8_t checksum = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            const uint8_t b = MMemory::GetByte(adr + i);
+            data[i] = char(b);
+            checksum ^= b;
+        }
+        SSSendN(data, length);
+        if (SSReceive(Timeout) != MessageBytes.A_ACK2) {
+            result = -2;
+            lost = true;
+        }
+        SSSend(MessageBytes.C_GETCHECKSUM);
+        Expect(MessageBytes.A_ACK1, Timeout, -5, result);
+        if (SSReceive(Timeout) != checksum) {
+            result = -3;
+            lost = true;
+        }
+        if (SSReceive(Timeout) != MessageBytes.A_ACK2) {
+            result = -4;
+            lost = true;
+        }
+    }
+    // Marked in sync only once the monitor has confirmed the block; a failed
+    // step clears the marks of the whole range.
+    SetInSyncRange(adr, length, !lost);
+    return result;
+}
+
+int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
+    if (!BlockInTargetSpace(adr, length))
+        return -1;
+    if (ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    bool stored = false, lost = false;
+    {
+        Frame frame(*this);
+        SSSend(MessageBytes.C_READ_BLOCK);
+        Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+        SendAddress(adr);
+        SendWord(length);
+        QByteArray data;
+        uint8_t checksum = 0;
+        if (SSReceiveN(data, length, Timeout) != 0) {
+            result = -3;   // nothing of a partial block is stored
+        } else {
+            for (int32_t i = 0; i < length; ++i) {
+                const uint8_t b = uint8_t(data.at(i));
+                MMemory::PutByte(adr + i, b);
+                MMemory::SetDefined(adr + i, true);
+                checksum ^= b;
+            }
+            stored = true;
+        }
+        if (SSReceive(Timeout) != MessageBytes.A_ACK2) {
+            result = -2;
+            lost = true;
+        }
+        SSSend(MessageBytes.C_GETCHECKSUM);
+        Expect(MessageBytes.A_ACK1, Timeout, -5, result);
+        if (SSReceive(Timeout) != checksum) {
+            result = -3;
+            lost = true;
+        }
+        if (SSReceive(Timeout) != MessageBytes.A_ACK2) {
+            result = -4;
+            lost = true;
+        }
+    }
+    if (lost)
+        SetInSyncRange(adr, length, false);
+    else if (stored)
+        SetInSyncRange(adr, length, true);
+    return result;
+}
+
+int16_t FComPort::Cmd_WriteWord(int32_t adr1, int32_t val1) {
+    if (ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    Frame frame(*this);
+    SSSend(MessageBytes.C_WRITE_WORD);
+    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+    SendAddress(adr1);
+    SendWord(val1);
+    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
+    return result;
+}
+
+int16_t FComPort::Cmd_WriteWordSequence(int32_t BufferStartaddress, int32_t SeqCount) {
+    // The count travels as one byte; a larger one would be cut short.
+    if (SeqCount < 0 || SeqCount > 255 || ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    Frame frame(*this);
+    SSSend(C_WRITE_WORD_SEQUENCE);
+    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+    SendAddress(BufferStartaddress);
+    SSSend(uint8_t(SeqCount));
+    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
+    return result;
+}
+
+int16_t FComPort::Cmd_SetProtection(uint8_t password, uint8_t level, uint8_t newpassword) {
+    if (ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    Frame frame(*this);
+    SSSend(C_SET_PROTECTION);
+    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+    SSSend(password);
+    SSSend(newpassword);
+    SSSend(level);
+    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
+    return result;
+}
+
+int16_t FComPort::Cmd_ReadWord(int32_t adr) {
+    if (adr < 0 || adr > MaxTargetAddress || ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    Frame frame(*this);
+    SSSend(C_READ_WORD);
+    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+    SendAddress(adr);
+    const int16_t lo = SSReceive(Timeout);
+    int16_t hi = -1;
+    if (lo >= 0) {
+        StoreRead(adr, uint8_t(lo));
+        hi = SSReceive(Timeout);
+        if (hi >= 0)
+            StoreRead(adr + 1, uint8_t(hi));
+    }
+    if (lo < 0 || hi < 0)
+        return -3;   // the second acknowledge is not read
+    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
+    return result;
+}
+
+int32_t FComPort::Cmd_ReadWord_Value(int32_t adr1) {
+    if (ExchangeRunning())
+        return -1;
+    bool ack1 = true;
+    Frame frame(*this);
+    SSSend(C_READ_WORD);
+    ack1 = SSReceive(Timeout) == MessageBytes.A_ACK1;
+    SendAddress(adr1);
+    const int16_t lo = SSReceive(Timeout);
+    const int16_t hi = lo >= 0 ? SSReceive(Timeout) : int16_t(-1);
+    if (lo < 0 || hi < 0)
+        return -3;
+    if (SSReceive(Timeout) != MessageBytes.A_ACK2)
+        return -2;
+    if (!ack1)
+        return -1;
+    return hi * 256 + lo;
+}
+
+int16_t FComPort::cmd_readsfr(const QString &name) {
+    int32_t address = -1;
+    (void)name;
+    // PENDING(GetSfrAddress): address := the SFR's address by name from the SFR table.
+    if (address < 0)
+        return -1;
+    if (TargetState != Connected)
+        return -2;
+    if (MKernel::HasFeature(QStringLiteral("READWORD"))) {
+        Cmd_ReadWord(address);
+    } else {
+        Cmd_Read(address, 1);
+        Cmd_Read(address + 1, 1);
+    }
+    return 0;
+}
+
+int32_t FComPort::cmd_readgpr(int16_t number) {
+    int32_t cpAddress = -1;
+    // PENDING(GetSfrAddress): cpAddress := the address of the SFR "CP".
+    if (cpAddress < 0)
+        return 0;   // no such register in the table: nothing to read
+    Cmd_Read(cpAddress, 2);
+    const int32_t cp = ImageWord(cpAddress);
+    Cmd_Read(cp + 2 * number, 2);
+    return ImageWord(cp + 2 * number);
+}
+
+int32_t FComPort::cmd_pop(bool changeStackpointer) {
+    int32_t spAddress = -1;
+    // PENDING(GetSfrAddress): spAddress := the address of the SFR "SP".
+    if (spAddress < 0)
+        return 0;   // no such register: never write a stack pointer elsewhere
+    Cmd_Read(spAddress, 2);
+    const int32_t sp = ImageWord(spAddress);
+    Cmd_Read(sp, 2);
+    const int32_t value = ImageWord(sp);
+    if (changeStackpointer)
+        Cmd_WriteWord(spAddress, sp + 2);
+    return value;
+}
+
+int32_t FComPort::cmd_pop2nd(bool changeStackpointer) {
+    int32_t spAddress = -1;
+    // PENDING(GetSfrAddress): spAddress := the address of the SFR "SP".
+    if (spAddress < 0)
+        return 0;   // no such register: never write a stack pointer elsewhere
+    Cmd_Read(spAddress, 2);
+    const int32_t sp = ImageWord(spAddress);
+    Cmd_Read(sp + 2, 2);
+    const int32_t value = ImageWord(sp + 2);
+    if (changeStackpointer)
+        Cmd_WriteWord(spAddress, sp + 2);
+    return value;
+}
