@@ -173,17 +173,22 @@ void SimTarget::pushOut(qint64 due, QByteArray data, std::function<void()> actio
     timer_.start(int(std::max<qint64>(0, out_.begin()->first - clock_.elapsed())));
 }
 
+// Bytes due at the same moment go out together; a late event loop does not
+// merge bytes that were meant to be apart.
 void SimTarget::flush() {
     QByteArray batch;
+    qint64 batchDue = 0;
     while (!out_.empty() && out_.begin()->first <= clock_.elapsed()) {
+        const qint64 due = out_.begin()->first;
         Out o = std::move(out_.begin()->second);
         out_.erase(out_.begin());
+        if (!batch.isEmpty() && (o.action || due != batchDue))
+            emit toHost(std::exchange(batch, {}));
         if (o.action) {
-            if (!batch.isEmpty())
-                emit toHost(std::exchange(batch, {}));
             o.action();
         } else {
             batch += o.data;
+            batchDue = due;
         }
     }
     if (!batch.isEmpty())
@@ -334,7 +339,7 @@ void SimTarget::continueCommand() {
             checksum_ ^= quint8(d);
         const quint32 address = address24(0);
         if (!opt_.lyingWrites)
-            write(address, data);
+            monitorWrite(address, data);
         ack(p.ack2);
         checkBaudDivider(address, data.size());
     } else if (c == p.readBlock) {
@@ -350,7 +355,7 @@ void SimTarget::continueCommand() {
         ack(p.ack2);
     } else if (c == p.writeWord) {
         const quint32 address = address24(0);
-        setWord(address, quint16(quint8(params_[3]) | (quint8(params_[4]) << 8)));
+        monitorWrite(address, params_.mid(3, 2));
         ack(p.ack2);
         checkBaudDivider(address, 2);
     } else if (c == p.readWord) {
@@ -365,7 +370,7 @@ void SimTarget::continueCommand() {
         for (int i = 0; i < count; ++i) {
             const quint32 entry = buffer + quint32(6 * i);
             const quint32 address = byte(entry) | (byte(entry + 1) << 8) | (byte(entry + 2) << 16);
-            setWord(address, word(entry + 4));
+            monitorWrite(address, read(entry + 4, 2));
         }
         ack(p.ack2);
     } else if (c == p.setProtection) {
@@ -391,6 +396,15 @@ void SimTarget::continueCommand() {
         return;
     }
     endCommand();
+}
+
+// The monitor overwriting its own code would crash a real board; say so.
+void SimTarget::monitorWrite(quint32 address, const QByteArray &bytes) {
+    const quint32 start = address & kAddressMask;
+    if (!monitorImage_.isEmpty() && start <= monitorEnd() && start + quint32(bytes.size()) > monitorStart_
+        && read(start, int(bytes.size())) != bytes)
+        error(QStringLiteral("monitor: write at %1 changes the monitor's own code").arg(start, 6, 16, QLatin1Char('0')));
+    write(start, bytes);
 }
 
 void SimTarget::endCommand() {

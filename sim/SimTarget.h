@@ -153,6 +153,7 @@ private:
     void startCommand(quint8 b);
     void continueCommand();
     void endCommand();
+    void monitorWrite(quint32 address, const QByteArray &bytes);
 
     void answer(const QByteArray &bytes);
     void answerByte(quint8 b) { answer(QByteArray(1, char(b))); }

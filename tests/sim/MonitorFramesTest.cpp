@@ -135,6 +135,20 @@ TEST(KLine, EveryByteIsEchoedBeforeItsAnswer) {
     EXPECT_EQ(host.take(7), hex("00 40 00 01 00 5A EA"));
 }
 
+TEST(MonitorInput, WriteIntoTheMonitorsOwnCodeIsReported) {
+    sim::SimOptions o = running();
+    o.monitorAddress = 0xF600;
+    o.monitorImage = hex("01020304");
+    SimTarget target(o);
+    SimHost host(target);
+    QSignalSpy errors(&target, &SimTarget::protocolError);
+    EXPECT_EQ(host.exchange(hex("84 FE F5 00 02 00 99 99"), 2), hex("AAEA"));  // ends below it
+    EXPECT_EQ(host.exchange(hex("84 02 F6 00 01 00 03"), 2), hex("AAEA"));     // same byte again
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(host.exchange(hex("82 FF F5 00 00 00"), 2), hex("AAEA"));        // its high byte hits F600
+    EXPECT_EQ(errors.count(), 1);
+}
+
 // ---- call ----
 
 TEST(Call, RoutineGetsTheRegistersAndItsResultComesBack) {
