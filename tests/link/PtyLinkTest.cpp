@@ -1,0 +1,102 @@
+// End to end over a real pseudo-terminal: the settings procedure configures
+// and opens it through QSerialPort, and the frames reach the simulated target
+// served on the master side.
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "link/FComPort.h"
+#include "sim/PtyServer.h"
+#include "sim/SimTarget.h"
+#include "tests/support/SimLink.h"
+#include "tests/support/TestSupport.h"
+
+using namespace testing_support;
+
+class PtyLink : public TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        FComPort::instance().XSerialInterface.setBackend(nullptr);
+        FComPort::instance().LockFlags = 0;
+        MPreferences::Timeout = 1000;
+        MPreferences::ConnectTimeout = 200;
+    }
+    void TearDown() override {
+        FComPort::instance().XSerialInterface.setPortOpen(false);
+        FComPort::instance().XSerialInterface.setRThreshold(0);
+        qunsetenv("TAMRIK_COM1");
+        TamrikTest::TearDown();
+    }
+};
+
+TEST_F(PtyLink, SettingsOpenThePortAndFramesReachTheTarget) {
+    for (bool kline : {false, true}) {
+        sim::SimOptions o;
+        o.monitorRunning = true;
+        o.fill = 0xCC;
+        o.kline = kline;
+        o.bytes = SimLink::ProtocolFromSettings();
+        sim::SimTarget target(o);
+        sim::PtyServer server(target);
+        ASSERT_TRUE(server.open()) << server.errorString().toStdString();
+        qputenv("TAMRIK_COM1", server.slavePath().toLocal8Bit());
+        MPreferences::Port = 1;
+        MPreferences::KLine = kline ? 1 : 0;
+        MPreferences::KernelAreaStart = int32_t(target.monitorStart());
+        MPreferences::KernelAreaEnd = int32_t(target.monitorEnd());
+
+        FComPort &port = FComPort::instance();
+        port.initialize();
+        ASSERT_TRUE(port.XSerialInterface.PortOpen()) << Terminal().toStdString();
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+
+        EXPECT_EQ(port.Cmd_testconnection(), 0) << kline;
+        QByteArray data(1024, 0);
+        for (int i = 0; i < data.size(); ++i) {
+            data[i] = char(i * 13 + 1);
+            MMemory::PutByte(0x10000 + i, uint8_t(data[i]));
+        }
+        EXPECT_EQ(port.Cmd_Write(0x10000, 1024), 0) << kline;
+        EXPECT_EQ(target.read(0x10000, 1024), data) << kline;
+        target.write(0x20000, data.left(512));
+        EXPECT_EQ(port.Cmd_Read(0x20000, 512), 0) << kline;
+        EXPECT_EQ(MMemory::GetByte(0x20000 + 511), uint8_t(data[511]));
+        EXPECT_EQ(port.Cmd_ReadWord_Value(0x10000), (uint8_t(data[1]) << 8) | uint8_t(data[0]));
+        EXPECT_TRUE(target.protocolErrors().isEmpty()) << target.protocolErrors().join("; ").toStdString();
+        port.XSerialInterface.setPortOpen(false);
+    }
+}
+
+TEST_F(PtyLink, WhatAPseudoTerminalCannotTakeIsLoggedOnceAndTheLinkStillWorks) {
+    sim::SimOptions o;
+    o.monitorRunning = true;
+    o.bytes = SimLink::ProtocolFromSettings();
+    sim::SimTarget target(o);
+    sim::PtyServer server(target);
+    ASSERT_TRUE(server.open()) << server.errorString().toStdString();
+    qputenv("TAMRIK_COM1", server.slavePath().toLocal8Bit());
+    MPreferences::Port = 1;
+    MPreferences::Parity = 2;
+    FComPort &port = FComPort::instance();
+    port.initialize();
+    port.get_preferences();
+    port.setPort(0, 1);
+    port.setPort(1, 1);
+    port.setPort(0, 0);
+    ASSERT_TRUE(port.XSerialInterface.PortOpen());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    // Parity and both modem lines: one line each, however often applied.
+    EXPECT_EQ(Terminal().count("*WARNING: "), 3) << Terminal().toStdString();
+    EXPECT_EQ(Terminal().count("does not take the parity"), 1);
+    EXPECT_EQ(Terminal().count("does not take the RTS line"), 1);
+    EXPECT_EQ(Terminal().count("does not take the DTR line"), 1);
+    EXPECT_EQ(port.Cmd_testconnection(), 0);
+}
+
+TEST_F(PtyLink, ADeviceThatIsNotThereIsReportedWithItsName) {
+    qputenv("TAMRIK_COM1", "/nonexistent/ttyTAMRIK");
+    MPreferences::Port = 1;
+    FComPort::instance().initialize();
+    EXPECT_FALSE(FComPort::instance().XSerialInterface.PortOpen());
+    EXPECT_EQ(dialogs.shown, QStringList{FComPort::PortMessage()});
+    EXPECT_TRUE(Terminal().startsWith("*ERROR: Cannot open serial port /nonexistent/ttyTAMRIK: ")) << Terminal().toStdString();
+}
