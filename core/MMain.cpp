@@ -6,6 +6,7 @@
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
+#include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "platform/Platform.h"
 #include "ui/TerminalLog.h"
@@ -75,7 +76,8 @@ void CarryOutExit() {
     if (exitRetry)
         exitRetry->stop();
     Step(QStringLiteral("ClosePort"));
-    // PENDING(FComPort.ClosePort): if the serial port is open, close it.
+    if (FComPort::instance().XSerialInterface.PortOpen())
+        FComPort::instance().XSerialInterface.setPortOpen(false);
     Step(QStringLiteral("WriteKernelFile"));
     MKernel::WriteKernelFile(QStringLiteral("kernel.dat"));
     Step(QStringLiteral("WritePreferences"));

@@ -4,6 +4,7 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MainView.h"
+#include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "platform/Platform.h"
 #include "ui/TerminalLog.h"
@@ -67,9 +68,8 @@ int16_t ShowIdRegisters() {
     int16_t result = 0;
     // A failed read does not stop the decode: it shows what the image holds.
     auto read = [&](int32_t address, int16_t failure) {
-        // PENDING(Cmd_Read): read the two bytes at address into the image; on failure result := failure.
-        (void)address;
-        (void)failure;
+        if (FComPort::instance().Cmd_Read(address, 2) != 0)
+            result = failure;
     };
 
     read(IdRegisterAddress[0], -1);

@@ -2,16 +2,18 @@
 #include "core/MPreferences.h"
 #include "link/MIdRegisters.h"
 #include "link/MKernel.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/SimLink.h"
 
 #include <QLocale>
 
 using namespace MCommands;
 
-class IdRegisters : public testing_support::TamrikTest {
+// The registers are read from the simulated target.
+class IdRegisters : public testing_support::SimLinkTest {
 protected:
     void SetUp() override {
-        TamrikTest::SetUp();
+        SimLinkTest::SetUp();
+        Start();
         QLocale::setDefault(QLocale::c());
         MKernel::KernelCount = 0;
         MKernel::CurrentKernel = MKernel::AddKernel();
@@ -20,12 +22,9 @@ protected:
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::system());
-        TamrikTest::TearDown();
+        SimLinkTest::TearDown();
     }
-    static void PutWord(int32_t address, int32_t value) {
-        MMemory::PutByte(address, uint8_t(value));
-        MMemory::PutByte(address + 1, uint8_t(value >> 8));
-    }
+    void PutWord(int32_t address, int32_t value) { link_->target().setWord(quint32(address), quint16(value)); }
 };
 
 TEST_F(IdRegisters, DecodesEveryRegister) {
@@ -45,6 +44,12 @@ TEST_F(IdRegisters, DecodesEveryRegister) {
                           "*idreg: IDMEM/Size= 64 KByte\r\n"
                           "*idreg: IDMEM2/TYPE=07 >> Unknown memory type\r\n"
                           "*idreg: IDMEM2/Size= 4 KByte\r\n");
+}
+
+TEST_F(IdRegisters, ASilentTargetGivesTheCodeOfTheLastFailedRead) {
+    MPreferences::Timeout = 10;
+    link_->target().setSilent(true);
+    EXPECT_EQ(ShowIdRegisters(), -5);
 }
 
 TEST_F(IdRegisters, VoltageUsesTheSystemDecimalSign) {
