@@ -156,6 +156,21 @@ void FComPort::setPort(int16_t port, int16_t level) {
         XSerialInterface.setDTREnable(level == 1);
 }
 
+FComPort::Exchange::~Exchange() {
+    if (--port_.exchangeDepth_ == 0 && port_.whenIdle_) {
+        const std::function<void()> action = std::move(port_.whenIdle_);
+        port_.whenIdle_ = nullptr;
+        action();
+    }
+}
+
+void FComPort::WhenIdle(std::function<void()> action) {
+    if (ExchangeRunning())
+        whenIdle_ = std::move(action);
+    else
+        action();
+}
+
 bool FComPort::OpenPort() {
     if (XSerialInterface.PortOpen())
         return true;

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // Plain states of the dialog's controls; the view shows and edits them.
 struct ListControl {
@@ -65,12 +66,17 @@ public:
     class Exchange {
     public:
         explicit Exchange(FComPort &port) : port_(port) { ++port_.exchangeDepth_; }
-        ~Exchange() { --port_.exchangeDepth_; }
+        ~Exchange();
         Exchange(const Exchange &) = delete;
         Exchange &operator=(const Exchange &) = delete;
     private:
         FComPort &port_;
     };
+
+    // Runs `action` now, or, while an exchange holds the link, right after it
+    // ends: closing or reconfiguring the port never cuts a frame in two. A
+    // later request replaces one still waiting.
+    void WhenIdle(std::function<void()> action);
 
     // ---- Monitor commands -------------------------------------------------
     using Registers = std::array<int32_t, 8>;   // r8 .. r15
@@ -149,4 +155,5 @@ private:
     int16_t ReceiveTimedOut = 0;
     int16_t TestReceiveTimedOut = 0;
     int exchangeDepth_ = 0;
+    std::function<void()> whenIdle_;
 };

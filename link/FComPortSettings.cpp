@@ -85,8 +85,6 @@ void FComPort::SanitizeSettings() {
 }
 
 void FComPort::get_preferences() {
-    if (XSerialInterface.PortOpen())
-        XSerialInterface.setPortOpen(false);
     // Without a preferences file initialize never ran: the lists are built
     // here so that the dialog can always be filled.
     if (DBaudrate.Items.isEmpty())
@@ -104,21 +102,23 @@ void FComPort::get_preferences() {
     for (int i = 0; i < int(BaudRates.size()); ++i)
         if (BaudRates[i] == Baudrate)
             DBaudrate.ListIndex = i;
-
-    XSerialInterface.setCommPort(Port);
-    XSerialInterface.setSettings(CSettings());
-    XSerialInterface.setRThreshold(0);
-    XSerialInterface.setSThreshold(0);
-    XSerialInterface.setPollingInterval(200);
-    XSerialInterface.setInputLen(1);
-    XSerialInterface.setRThreshold(1);
-
     TTimeout.Text = QString::number(Timeout);
     TConnectTimeout.Text = QString::number(ConnectTimeout);
     TConnectRetry.Text = QString::number(ConnectRetry);
 
-    if (!XSerialInterface.PortOpen() && !OpenPort())
-        platform::dialogs().MsgBox(PortMessage(), platform::MsgButtons::Ok);
+    WhenIdle([this] {
+        if (XSerialInterface.PortOpen())
+            XSerialInterface.setPortOpen(false);
+        XSerialInterface.setCommPort(Port);
+        XSerialInterface.setSettings(CSettings());
+        XSerialInterface.setRThreshold(0);
+        XSerialInterface.setSThreshold(0);
+        XSerialInterface.setPollingInterval(200);
+        XSerialInterface.setInputLen(1);
+        XSerialInterface.setRThreshold(1);
+        if (!OpenPort())
+            platform::dialogs().MsgBox(PortMessage(), platform::MsgButtons::Ok);
+    });
 }
 
 QString FComPort::CSettings() const {
@@ -169,30 +169,33 @@ void FComPort::Hide() {
 }
 
 void FComPort::BOk_Click() {
-    if (XSerialInterface.PortOpen())
-        XSerialInterface.setPortOpen(false);
-    XSerialInterface.setCommPort(Port);
     Timeout = WholeNumber(QStringLiteral("TIMEOUT"), TTimeout.Text, 2000);
     ConnectTimeout = WholeNumber(QStringLiteral("CONNECTTIMEOUT"), TConnectTimeout.Text, 100);
     ConnectRetry = WholeNumber(QStringLiteral("CONNECTRETRY"), TConnectRetry.Text, 10);
     Hide();
-    bool ok = true;
-    if (TargetState != Connected) {
-        ok = XSerialInterface.setSettings(CSettings()) && OpenPort();
-    } else {
-        // The target keeps its link: the port reopens with the old settings
-        // and the baud-rate change moves target and PC together.
-        ok = OpenPort();
-        // PENDING(SetBaudrate): SetBaudrate(Baudrate) reprograms the target's divider, then sets CSettings() here.
-    }
-    if (ok && !XSerialInterface.PortOpen())
-        ok = OpenPort();
-    if (!ok) {
-        platform::dialogs().MsgBox(QStringLiteral("Communication Port not available ! Please select a different port !"),
-                                   platform::MsgButtons::Ok);
-        return;
-    }
-    mainView().RefreshStatus();
+    WhenIdle([this] {
+        if (XSerialInterface.PortOpen())
+            XSerialInterface.setPortOpen(false);
+        XSerialInterface.setCommPort(Port);
+        bool ok = true;
+        if (TargetState != Connected) {
+            ok = XSerialInterface.setSettings(CSettings()) && OpenPort();
+        } else {
+            // The target keeps its link: the port reopens with the old
+            // settings and the baud-rate change moves target and PC together.
+            ok = OpenPort();
+            // PENDING(SetBaudrate): SetBaudrate(Baudrate) reprograms the target's divider, then sets CSettings() here.
+        }
+        if (ok && !XSerialInterface.PortOpen())
+            ok = OpenPort();
+        if (!ok) {
+            platform::dialogs().MsgBox(
+                QStringLiteral("Communication Port not available ! Please select a different port !"),
+                platform::MsgButtons::Ok);
+            return;
+        }
+        mainView().RefreshStatus();
+    });
 }
 
 void FComPort::BCancel_Click() {

@@ -6,6 +6,8 @@
 #include "platform/SerialPipe.h"
 #include "tests/link/ScriptedPeer.h"
 
+#include <QTimer>
+
 using namespace testing_support;
 using platform::SerialError;
 
@@ -193,4 +195,21 @@ TEST(SerialControl, SettingsTexts) {
             EXPECT_EQ(s.stopBits, c.stop) << c.text;
         }
     }
+}
+
+TEST_F(ComSettings, ReconfiguringDuringAFrameWaitsUntilTheFrameEnds) {
+    port().initialize();
+    QObject::connect(pipe_, &platform::SerialPipe::written, peer_.get(), [&](const QByteArray &bytes) {
+        if (bytes == Hex("31"))
+            QTimer::singleShot(MPreferences::Timeout / 2, peer_.get(), [&] { peer_->send(Hex("aaea")); });
+    });
+    // The settings dialog is opened and confirmed while EINIT waits.
+    QTimer::singleShot(MPreferences::Timeout / 4, [&] {
+        MPreferences::Baudrate = 19200;
+        port().get_preferences();
+        EXPECT_EQ(pipe_->settings().baud, 9600);
+    });
+    EXPECT_EQ(port().Cmd_Einit(), 0);
+    EXPECT_EQ(pipe_->settings().baud, 19200);
+    EXPECT_TRUE(port().XSerialInterface.PortOpen());
 }
