@@ -9,6 +9,7 @@
 #include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "platform/Platform.h"
+#include "shell/MShellcommands.h"
 #include "ui/TerminalLog.h"
 
 #include <QCoreApplication>
@@ -171,7 +172,7 @@ void Main() {
     Step(QStringLiteral("InitMemory"));
     MMemory::InitMemory();
     Step(QStringLiteral("InitShellCommands"));
-    // PENDING(InitShellCommands): build the shell command table.
+    MShellcommands::InitShellCommands();
     Step(QStringLiteral("FSaveAs.initialize"));
     MPending::FSaveAsInitialize();
     Step(QStringLiteral("FConfigure.initialize"));
