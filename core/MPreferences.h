@@ -114,6 +114,8 @@ inline int32_t KernelAreaStart = 0;    // area of the running monitor kernel
 inline int32_t KernelAreaEnd = -1;
 inline std::array<int32_t, 6> IdRegisterAddress{};
 inline QString LogFileName = QStringLiteral("LOG.TXT");
+// Esc in the memory view or a file dialog sets it; long operations poll and clear it.
+inline int16_t UserAbort = 0;
 
 void InitSettings();
 void SetDefaultPreferences();

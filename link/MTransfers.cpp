@@ -1,0 +1,239 @@
+#include "link/MTransfers.h"
+
+#include "core/MMemory.h"
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "core/MainView.h"
+#include "link/FComPort.h"
+#include "link/MKernel.h"
+#include "platform/Platform.h"
+#include "ui/TerminalLog.h"
+
+#include <QFile>
+#include <array>
+
+namespace MCommands {
+
+namespace {
+using MMisc::NewLine;
+using MSelections::SelectionList;
+
+void Line(const QString &text) { Text2Buffer(text + NewLine()); }
+
+FComPort &Port() { return FComPort::instance(); }
+
+// A transfer started from a button or a script while another one waits for
+// the target would interleave two frames on the link.
+bool RefuseWhileBusy() {
+    if (!Port().ExchangeRunning())
+        return false;
+    Line(QStringLiteral("*ERROR: The link is busy with another target operation"));
+    return true;
+}
+
+// The guards every transfer shares, in their fixed order: 0 passed, else
+// the operation's result.
+int16_t Guard(const char *feature) {
+    if (MPreferences::TargetState != MPreferences::Connected) {
+        Line(QStringLiteral("*ERROR: Not Connected to Target"));
+        mainView().RefreshStatus();
+        return -100;
+    }
+    if (!MKernel::RequireFeature(QString::fromLatin1(feature)))
+        return -101;
+    return RefuseWhileBusy() ? -1 : 0;
+}
+
+
+// Cuts the range into blocks from its start and calls op(address, length) for
+// each; op returns false to stop the walk, and so does the walk.
+template <typename Op>
+bool WalkRange(int32_t start, int32_t end, Op op) {
+    for (int64_t address = start; address <= end;) {
+        const int32_t length = int32_t(std::min<int64_t>(TransferBlockLength, int64_t(end) - address + 1));
+        if (!op(int32_t(address), length))
+            return false;
+        address += length;
+    }
+    return true;
+}
+
+void Progress(const char *name, int64_t count) {
+    Line(QString::fromLatin1(name) + MMisc::Str(count) + QStringLiteral(" bytes "));
+}
+
+// The comparison report: the log, or a file of CR LF lines.
+class Report {
+public:
+    explicit Report(const QString &fileName) : toFile_(!fileName.isEmpty()) {
+        if (toFile_) {
+            file_.setFileName(MMisc::NativePath(MMisc::AppPath(fileName)));
+            ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        }
+    }
+    bool ok() const { return ok_; }
+    QString name() const { return file_.fileName(); }
+    void difference(int32_t address, uint8_t expected, uint8_t found) {
+        const QString text = QStringLiteral("Comparison at address ") + MMisc::HexPad(address, 6) +
+                             QStringLiteral(" expected: ") + MMisc::HexPad(expected, 2) +
+                             QStringLiteral(" found: ") + MMisc::HexPad(found, 2);
+        if (toFile_)
+            write(text + NewLine());
+        else
+            Line(QLatin1Char('*') + text);
+    }
+    void summary(int64_t equal, int64_t differing) {
+        const QString text = QStringLiteral("*Comparison: ") + MMisc::Str(equal) + QStringLiteral(" Bytes OK - ") +
+                             MMisc::Str(differing) + QStringLiteral(" Bytes different") + NewLine();
+        if (toFile_)
+            write(text + NewLine());   // the file ends with one empty line
+        else
+            Text2Buffer(text);
+    }
+    // False when a line could not be written; the file is closed either way.
+    bool close() {
+        if (toFile_ && file_.isOpen()) {
+            ok_ = ok_ && file_.flush();
+            file_.close();
+        }
+        return ok_;
+    }
+
+private:
+    void write(const QString &text) {
+        const QByteArray bytes = text.toLatin1();
+        if (ok_ && file_.write(bytes) != bytes.size())
+            ok_ = false;
+    }
+    bool toFile_;
+    bool ok_ = true;
+    QFile file_;
+};
+
+void ReportFileError(const Report &report) {
+    Line(QStringLiteral("*ERROR: Comparison report could not be written: ") + report.name());
+}
+} // namespace
+
+int16_t DownloadSelection() {
+    if (const int16_t refused = Guard("WRITEBLOCK"))
+        return refused;
+    platform::BusyCursor busy;
+    int64_t count = 0;
+    for (int r = 0; r < SelectionList.SelectionCount; ++r) {
+        const bool done = WalkRange(SelectionList.SelectionStart[r], SelectionList.SelectionEnd[r],
+                                    [&](int32_t address, int32_t length) {
+                                        if (Port().Cmd_Write(address, length) != 0)
+                                            return false;
+                                        count += length;
+                                        Progress("*Download: ", count);
+                                        return true;
+                                    });
+        if (!done) {
+            Line(QStringLiteral("*ERROR: download not successful"));
+            return -1;
+        }
+    }
+    mainView().RefreshMemory();
+    return 0;
+}
+
+int16_t UploadSelection(int32_t &index) {
+    if (const int16_t refused = Guard("READBLOCK"))
+        return refused;
+    platform::BusyCursor busy;
+    int64_t count = 0;
+    for (int r = 0; r < SelectionList.SelectionCount; ++r) {
+        if (index != -1 && index != r)
+            continue;
+        const bool done = WalkRange(SelectionList.SelectionStart[r], SelectionList.SelectionEnd[r],
+                                    [&](int32_t address, int32_t length) {
+                                        if (Port().Cmd_Read(address, length) != 0)
+                                            return false;
+                                        count += length;
+                                        Progress("*Upload: ", count);
+                                        return true;
+                                    });
+        if (!done) {
+            Line(QStringLiteral("*ERROR: no data received"));
+            MPreferences::TargetState = MPreferences::NotConnected;
+            mainView().RefreshStatus();
+            return -1;
+        }
+    }
+    mainView().RefreshMemory();
+    return 0;
+}
+
+int16_t CompareSelection(const QString &fileName) {
+    if (const int16_t refused = Guard("READBLOCK"))
+        return refused;
+    platform::BusyCursor busy;
+    Report report(fileName);
+    if (!report.ok()) {
+        ReportFileError(report);
+        return -1;
+    }
+    int64_t count = 0, differing = 0;
+    enum class End { Complete, Failed, Aborted } end = End::Complete;
+    std::array<uint8_t, TransferBlockLength> expected{}, flags{};
+    for (int r = 0; r < SelectionList.SelectionCount && end == End::Complete; ++r) {
+        WalkRange(SelectionList.SelectionStart[r], SelectionList.SelectionEnd[r], [&](int32_t address, int32_t length) {
+            for (int32_t i = 0; i < length; ++i) {
+                expected[i] = MMemory::GetByte(address + i);
+                flags[i] = MMemory::GetFlags(address + i);
+            }
+            if (Port().Cmd_Read(address, length) != 0) {
+                // The user's image is never overwritten by a read that failed.
+                for (int32_t i = 0; i < length; ++i) {
+                    MMemory::PutByte(address + i, expected[i]);
+                    MMemory::SetDefined(address + i, flags[i] & MMemory::Defined);
+                    MMemory::SetInSync(address + i, flags[i] & MMemory::InSync);
+                }
+                end = End::Failed;
+                return false;
+            }
+            for (int32_t i = 0; i < length; ++i) {
+                const uint8_t found = MMemory::GetByte(address + i);
+                if (found == expected[i]) {
+                    MMemory::SetInSync(address + i, true);
+                    continue;
+                }
+                report.difference(address + i, expected[i], found);
+                ++differing;
+                MMemory::PutByte(address + i, expected[i]);
+                MMemory::SetInSync(address + i, false);
+            }
+            count += length;
+            Progress("*Compare: ", count);
+            if (MPreferences::UserAbort == 1) {
+                end = End::Aborted;
+                return false;
+            }
+            return true;
+        });
+    }
+    switch (end) {
+    case End::Failed:
+        Line(QStringLiteral("*ERROR: no data received while comparing"));
+        report.close();
+        return -1;
+    case End::Aborted:
+        Line(QStringLiteral("*command aborted"));
+        MPreferences::UserAbort = 0;
+        report.close();
+        return 0;
+    case End::Complete:
+        break;
+    }
+    report.summary(count - differing, differing);
+    if (!report.close()) {
+        ReportFileError(report);
+        return -1;
+    }
+    mainView().RefreshMemory();
+    return 0;
+}
+
+} // namespace MCommands
