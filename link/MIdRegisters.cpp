@@ -6,6 +6,7 @@
 #include "core/MainView.h"
 #include "link/FComPort.h"
 #include "link/MKernel.h"
+#include "link/MTargetGuards.h"
 #include "platform/Platform.h"
 #include "ui/TerminalLog.h"
 
@@ -57,13 +58,12 @@ void MemoryLines(const QString &name, int32_t word) {
 
 int16_t ShowIdRegisters() {
     using MPreferences::IdRegisterAddress;
-    if (MPreferences::TargetState != MPreferences::Connected) {
-        Line(QStringLiteral("*ERROR: Not Connected to Target"));
-        mainView().RefreshStatus();
+    if (RefuseNotConnected())
         return -100;
-    }
     if (!MKernel::RequireFeature(QStringLiteral("READBLOCK")))
         return -101;
+    if (RefuseWhileBusy())
+        return -1;
     platform::BusyCursor busy;
     int16_t result = 0;
     // A failed read does not stop the decode: it shows what the image holds.

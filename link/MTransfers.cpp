@@ -7,6 +7,7 @@
 #include "core/MainView.h"
 #include "link/FComPort.h"
 #include "link/MKernel.h"
+#include "link/MTargetGuards.h"
 #include "platform/Platform.h"
 #include "ui/TerminalLog.h"
 
@@ -23,28 +24,15 @@ void Line(const QString &text) { Text2Buffer(text + NewLine()); }
 
 FComPort &Port() { return FComPort::instance(); }
 
-// A transfer started from a button or a script while another one waits for
-// the target would interleave two frames on the link.
-bool RefuseWhileBusy() {
-    if (!Port().ExchangeRunning())
-        return false;
-    Line(QStringLiteral("*ERROR: The link is busy with another target operation"));
-    return true;
-}
-
 // The guards every transfer shares, in their fixed order: 0 passed, else
 // the operation's result.
 int16_t Guard(const char *feature) {
-    if (MPreferences::TargetState != MPreferences::Connected) {
-        Line(QStringLiteral("*ERROR: Not Connected to Target"));
-        mainView().RefreshStatus();
+    if (RefuseNotConnected())
         return -100;
-    }
     if (!MKernel::RequireFeature(QString::fromLatin1(feature)))
         return -101;
     return RefuseWhileBusy() ? -1 : 0;
 }
-
 
 // Cuts the range into blocks from its start and calls op(address, length) for
 // each; op returns false to stop the walk, and so does the walk.

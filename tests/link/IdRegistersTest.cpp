@@ -69,3 +69,16 @@ TEST_F(IdRegisters, GuardsComeFirst) {
     EXPECT_EQ(ShowIdRegisters(), -101);
     EXPECT_TRUE(Terminal().endsWith("*ERROR: Kernel feature not supported \r\n"));
 }
+
+TEST_F(IdRegisters, AFailedReadStillDecodesWhatTheImageHolds) {
+    // Only the chip register's read fails (a data byte corrupted on the way,
+    // caught by the checksum): its code is the result, its lines still come.
+    auto options = Running();
+    options.corruptToHost = 7 + 2;   // a read answers 7 bytes; the second one's first data byte
+    Start(options);
+    PutWord(0xF07C, 0x8A11);
+    EXPECT_EQ(ShowIdRegisters(), -2);
+    EXPECT_FALSE(MMemory::IsInSync(0xF07C));
+    EXPECT_EQ(Terminal().count("*idreg: "), 10);
+    EXPECT_TRUE(Terminal().contains("*idreg: CHIPID=8A\r\n*idreg: REVISION=EE\r\n")) << Terminal().toStdString();
+}

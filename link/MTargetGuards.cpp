@@ -1,0 +1,26 @@
+#include "link/MTargetGuards.h"
+
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MainView.h"
+#include "link/FComPort.h"
+#include "ui/TerminalLog.h"
+
+namespace MCommands {
+
+bool RefuseNotConnected() {
+    if (MPreferences::TargetState == MPreferences::Connected)
+        return false;
+    Text2Buffer(QStringLiteral("*ERROR: Not Connected to Target") + MMisc::NewLine());
+    mainView().RefreshStatus();
+    return true;
+}
+
+bool RefuseWhileBusy() {
+    if (!FComPort::instance().ExchangeRunning())
+        return false;
+    Text2Buffer(QStringLiteral("*ERROR: The link is busy with another target operation") + MMisc::NewLine());
+    return true;
+}
+
+} // namespace MCommands
