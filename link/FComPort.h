@@ -96,6 +96,7 @@ public:
     int16_t Cmd_SetProtection(uint8_t password, uint8_t level, uint8_t newpassword);
     int16_t Cmd_ReadWord(int32_t adr);
     int32_t Cmd_ReadWord_Value(int32_t adr1);
+    // 0; -1 no such SFR; -2 not connected; -3 the read failed.
     int16_t cmd_readsfr(const QString &name);
     int32_t cmd_readgpr(int16_t number);
     int32_t cmd_pop(bool changeStackpointer = false);

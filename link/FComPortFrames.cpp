@@ -364,13 +364,17 @@ int16_t FComPort::cmd_readsfr(const QString &name) {
         return -1;
     if (TargetState != Connected)
         return -2;
+    // A failed read is passed up (-3): callers that decode the register
+    // must not take stale image bytes for the target's value.
+    int16_t read;
     if (MKernel::HasFeature(QStringLiteral("READWORD"))) {
-        Cmd_ReadWord(address);
+        read = Cmd_ReadWord(address);
     } else {
-        Cmd_Read(address, 1);
-        Cmd_Read(address + 1, 1);
+        read = Cmd_Read(address, 1);
+        if (const int16_t high = Cmd_Read(address + 1, 1))
+            read = high;
     }
-    return 0;
+    return read == 0 ? 0 : -3;
 }
 
 int32_t FComPort::cmd_readgpr(int16_t number) {

@@ -1,9 +1,14 @@
 #include "link/MResetConfig.h"
 
+#include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "link/FComPort.h"
+#include "link/MTargetGuards.h"
 #include "platform/Platform.h"
 #include "ui/TerminalLog.h"
+
+#include <span>
 
 namespace MCommands {
 
@@ -78,7 +83,33 @@ void ShowVela(const ResetConfigWords &w) {
 } // namespace
 
 int16_t ReadResetConfig() {
-    // PENDING(cmd_readsfr): read the family's registers by name from the target.
+    if (RefuseNotConnected())
+        return -100;
+    struct Register {
+        const char *name;
+        int32_t &word;
+    };
+    ResetConfigWords &w = ResetConfigWord;
+    const Register vela[] = {{"SYSCON", w.SYSCON}, {"BUSCON0", w.BUSCON0}};
+    const Register qz[] = {{"RSTCFG", w.RSTCFG},   {"FCONCS0", w.FCONCS0}, {"TSTMOD", w.TSTMOD},
+                           {"RSTCON2", w.RSTCON2}, {"SYSSTAT", w.SYSSTAT}, {"IDMEM", w.IDMEM}};
+    std::span<const Register> registers;
+    if (MPreferences::ControllerFamily == 0)
+        registers = vela;
+    else if (MPreferences::ControllerFamily == 1)
+        registers = qz;
+    for (size_t i = 0; i < registers.size(); ++i) {
+        const QString name = QString::fromLatin1(registers[i].name);
+        // A failed read (no such SFR, link lost, bad checksum) stops here:
+        // stale image bytes are never decoded as the chip's configuration.
+        if (FComPort::instance().cmd_readsfr(name) != 0) {
+            Line("*ERROR: reading reset configuration");
+            return int16_t(-1 - int(i));
+        }
+        int32_t address = -1;
+        // PENDING(GetSfrAddress): address := MPreferences::GetSfrAddress(name).
+        registers[i].word = MMemory::GetByte(address + 1) * 256 + MMemory::GetByte(address);
+    }
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "core/MPreferences.h"
 #include "link/MResetConfig.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/SimLink.h"
 #include "ui/TerminalLog.h"
 
 using namespace MCommands;
@@ -67,4 +67,39 @@ TEST_F(ResetConfigDecode, TeskShowsNothing) {
     MPreferences::ControllerFamily = 2;
     EXPECT_EQ(ShowResetConfig(), 0);
     EXPECT_TRUE(Terminal().isEmpty());
+}
+
+class ResetConfigRead : public testing_support::SimLinkTest {
+protected:
+    void SetUp() override {
+        SimLinkTest::SetUp();
+        Start();
+        MPreferences::TargetState = MPreferences::Connected;
+        ResetConfigWord = {};
+    }
+};
+
+TEST_F(ResetConfigRead, TeskReadsNothing) {
+    MPreferences::ControllerFamily = 2;
+    EXPECT_EQ(ReadResetConfig(), 0);
+    EXPECT_TRUE(link_->sent().isEmpty());
+    EXPECT_TRUE(Terminal().isEmpty());
+}
+
+TEST_F(ResetConfigRead, ARegisterTheDefinitionsLackStopsTheRead) {
+    // No SFR table: the first register of the family cannot be read.
+    for (int16_t family : {0, 1}) {
+        TerminalLog::instance().ClearTerminal();
+        MPreferences::ControllerFamily = family;
+        EXPECT_EQ(ReadResetConfig(), -1) << family;
+        EXPECT_EQ(Terminal(), "*ERROR: reading reset configuration\r\n");
+    }
+    EXPECT_TRUE(link_->sent().isEmpty());
+}
+
+TEST_F(ResetConfigRead, NeedsTheLink) {
+    MPreferences::TargetState = MPreferences::NotConnected;
+    EXPECT_EQ(ReadResetConfig(), -100);
+    EXPECT_EQ(Terminal(), "*ERROR: Not Connected to Target\r\n");
+    EXPECT_TRUE(view.calls.contains("RefreshStatus"));
 }
