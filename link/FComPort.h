@@ -156,5 +156,6 @@ private:
     int16_t ReceiveTimedOut = 0;
     int16_t TestReceiveTimedOut = 0;
     int exchangeDepth_ = 0;
+    bool filling_ = false;
     std::function<void()> whenIdle_;
 };

@@ -96,7 +96,9 @@ void FComPort::get_preferences() {
     DData.ListIndex = DataBits - 7;
     DStopbits.ListIndex = StopBits - 1;
     CKline.Value = KLine == 1 ? 1 : 0;
+    filling_ = true;   // the fill step's own change asks nothing
     CKline_Click();
+    filling_ = false;
     CCheckConnection.Value = CheckConnection == 1 ? 1 : 0;
     CCheckConnection_Click();
     for (int i = 0; i < int(BaudRates.size()); ++i)
@@ -157,7 +159,7 @@ void FComPort::CCheckConnection_Click() { CheckConnection = CCheckConnection.Val
 void FComPort::CKline_Click() {
     KLine = CKline.Value == 1 ? 1 : 0;
     // Only a user's click asks; the fill step sets the box without a question.
-    if (Visible &&
+    if (Visible && !filling_ &&
         platform::dialogs().MsgBox(QStringLiteral("Do you want to activate the default kernel for this setting ?"),
                                    platform::MsgButtons::YesNo) == platform::MsgResult::Yes)
         MKernel::ActivateDefaultKernel();

@@ -153,9 +153,9 @@ TEST_F(ComSettings, CancelKeepsTheStoredChoiceButThePortKeepsItsRate) {
 }
 
 TEST_F(ComSettings, TickingKLineAsksOnlyWhenTheDialogIsShown) {
+    port().Visible = true;   // refilled while shown: still no question
     port().initialize();
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    port().Visible = true;
     MKernel::CurrentKernel = -1;
     dialogs.msgAnswers = {platform::MsgResult::No};
     port().CKline.Value = 1;
