@@ -141,11 +141,14 @@ void FComPort::Cmd_V() { LockFlags = int16_t(LockFlags & ~2); }
 void FComPort::Cmd_P() {
     LockFlags = int16_t(LockFlags | 2);
     if (LockFlags == 3) {
-        // The connection test is suspended in its wait below us: its two
-        // answers would be taken for ours.
+        // The connection test is suspended in its wait below us: what it
+        // still awaits (its two answers, and on K-line the echo of its
+        // command when it is still waiting for that) would be taken for ours.
         TestAborted = 1;
-        SSReceive(ConnectTimeout);
-        SSReceive(ConnectTimeout);
+        const int pending = testAwaiting_ >= 0 ? testAwaiting_ : 2;
+        testAwaiting_ = 0;
+        for (int i = 0; i < pending; ++i)
+            SSReceive(ConnectTimeout);
     }
 }
 

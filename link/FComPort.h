@@ -156,6 +156,9 @@ private:
     int16_t ReceiveTimedOut = 0;
     int16_t TestReceiveTimedOut = 0;
     int exchangeDepth_ = 0;
+    // Bytes the running connection test still awaits; -1 when no test keeps
+    // count (a lock bit set by hand): then its two answers.
+    int testAwaiting_ = -1;
     bool filling_ = false;
     std::function<void()> whenIdle_;
 };

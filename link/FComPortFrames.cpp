@@ -96,23 +96,28 @@ int16_t FComPort::Cmd_testconnection() {
     int16_t result = 0;
     const auto abandoned = [this] {
         // A foreground command took over the link and consumed our answers.
+        testAwaiting_ = -1;
         Cmd_V2();
         TestAborted = 0;
         return int16_t(0);
     };
     if (TestAborted == 1)
         return abandoned();
+    testAwaiting_ = KLine == 1 ? 3 : 2;
     SSSend(MessageBytes.C_TEST_COMM);
     if (TestAborted == 1)
         return abandoned();
+    testAwaiting_ = 2;
     if (SSReceive2(ConnectTimeout) != MessageBytes.A_ACK1)
         result = -1;
     if (TestAborted == 1)
         return abandoned();
+    testAwaiting_ = 1;
     if (SSReceive2(ConnectTimeout) != MessageBytes.A_ACK2)
         result = -2;
     if (TestAborted == 1)
         return abandoned();
+    testAwaiting_ = -1;
     XSerialInterface.setRThreshold(1);
     Cmd_V2();
     return result;

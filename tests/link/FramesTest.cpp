@@ -295,6 +295,26 @@ TEST_F(Frames, ConnectionTestYieldsToACommandStartedDuringItsWait) {
     ExpectIdle();
 }
 
+TEST_F(Frames, ACommandStartedWhileTheTestAwaitsItsKLineEchoTakesThatToo) {
+    MPreferences::KLine = 1;
+    // The interface echoes the test command late; the user starts EINIT
+    // while the test still waits for that echo.
+    QObject::connect(pipe_, &platform::SerialPipe::written, peer_.get(), [&](const QByteArray &bytes) {
+        if (bytes == Hex("93")) {
+            QTimer::singleShot(10, peer_.get(), [&] { peer_->send(Hex("93")); });
+            QTimer::singleShot(15, peer_.get(), [&] { peer_->send(Hex("aaea")); });
+        }
+        if (bytes == Hex("31"))
+            peer_->send(Hex("31aaea"));
+    });
+    int16_t einit = 99;
+    QTimer::singleShot(2, [&] { einit = port().Cmd_Einit(); });
+    EXPECT_EQ(port().Cmd_testconnection(), 0);
+    EXPECT_EQ(einit, 0);
+    EXPECT_EQ(port().XSerialInterface.InBufferCount(), 0);
+    ExpectIdle();
+}
+
 TEST_F(Frames, OneConnectionTestAtATimeAndNoneDuringAnExchange) {
     for (int16_t flags : {1, 2, 3}) {
         port().LockFlags = flags;
