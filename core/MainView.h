@@ -18,6 +18,8 @@ public:
     // True while the SFR list or the terminal pane has the focus: a copy
     // then leaves the clipboard to that control.
     virtual bool FocusInSfrOrTerminal() const { return false; }
+    // The connect button is disabled while a connect runs.
+    virtual void EnableConnectButton(bool on) { (void)on; }
 };
 
 MainView &mainView();

@@ -1,0 +1,132 @@
+#include "link/MConnect.h"
+
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "core/MainView.h"
+#include "link/FComPort.h"
+#include "link/MConnection.h"
+#include "link/MResetConfig.h"
+#include "platform/Platform.h"
+#include "ui/TerminalLog.h"
+
+namespace MCommands {
+
+namespace {
+using MMisc::NewLine;
+
+FComPort &Port() { return FComPort::instance(); }
+
+void Line(const char *text) { Text2Buffer(QString::fromLatin1(text) + NewLine()); }
+
+// Opens the port when it is closed; on failure the port message box is the
+// user's report (the reason is already in the log).
+bool EnsurePortOpen() {
+    if (Port().XSerialInterface.PortOpen() || Port().OpenPort())
+        return true;
+    platform::dialogs().MsgBox(FComPort::PortMessage(), platform::MsgButtons::Ok, platform::MsgIcon::Critical);
+    return false;
+}
+
+void ClearDriverLoaded() {
+    // PENDING(MemUnits): DriverLoaded := false for units 0 .. MemUnitCount - 1.
+}
+
+// The launch proper, between opening the port and the clean-up.
+bool Launch(int16_t &prompt) {
+    Port().XSerialInterface.setInBufferCount(0);
+    if (!MConnection::Loader_pre() || !MConnection::Tamrik_pre())
+        return false;
+    ClearDriverLoaded();
+    const int16_t id = MConnection::Initiate(prompt);
+    if (id < 0)
+        return false;
+    if (id == MPreferences::A_MONITOR_RUNNING) {
+        Line("*Autobauding Tamrik detected");
+        return Port().SSReceive(MPreferences::Timeout) == MPreferences::MessageBytes.A_APPLICATION_STARTED;
+    }
+    MConnection::Loader_new();
+    MConnection::Tamrik_new();
+    return MConnection::Receive_ID_TamACK() == 0;
+}
+
+void AfterLaunch() {
+    Line("*Tamrik successfully launched");
+    MPreferences::TargetState = MPreferences::Connected;
+    if (ReadResetConfig() == 0)
+        ShowResetConfig();
+    // PENDING(InitTarget): initialise the target; its result is not looked at.
+    MPreferences::TargetState = MPreferences::Connected;
+    mainView().RefreshMemory();
+    if (MPreferences::RefreshSfr)
+        mainView().RefreshSfrWindow();
+    mainView().RefreshStatus();
+    mainView().RefreshFeatureButtons();
+}
+
+bool RefuseWhileBusy() {
+    if (!Port().ExchangeRunning())
+        return false;
+    Line("*ERROR: The link is busy with another target operation");
+    return true;
+}
+} // namespace
+
+int16_t Connect(int16_t &prompt) {
+    if (RefuseWhileBusy())
+        return -1;
+    mainView().EnableConnectButton(false);
+    if (!EnsurePortOpen()) {
+        mainView().EnableConnectButton(true);
+        return -1;
+    }
+    int16_t result = -1;
+    {
+        platform::BusyCursor busy;
+        bool launched;
+        {
+            // The launch holds the link; what follows it runs its own frames.
+            FComPort::Exchange exchange(Port());
+            launched = Launch(prompt);
+        }
+        if (launched) {
+            AfterLaunch();
+            result = 0;
+        }
+        MSelections::ClearSelections();
+    }
+    mainView().EnableConnectButton(true);
+    return result;
+}
+
+int16_t Reconnect() {
+    if (RefuseWhileBusy())
+        return -1;
+    if (!EnsurePortOpen())
+        return -1;
+    ClearDriverLoaded();
+    if (Port().Cmd_reconnect() == 0) {
+        Line("*Monitor ready");
+        MPreferences::TargetState = MPreferences::Connected;
+        mainView().RefreshStatus();
+        return 0;
+    }
+    Line("*ERROR: Monitor not ready");
+    MPreferences::TargetState = MPreferences::NotConnected;
+    mainView().RefreshStatus();
+    return -1;
+}
+
+int16_t Disconnect() {
+    if (!Port().XSerialInterface.PortOpen())
+        return 0;
+    Port().XSerialInterface.setPortOpen(false);
+    MPreferences::TargetState = MPreferences::NotConnected;
+    mainView().RefreshStatus();
+    Line("*disconnect: tamrik disconnected - comm port available");
+    return 0;
+}
+
+int16_t OpenComPort() { return EnsurePortOpen() ? 0 : -1; }
+
+} // namespace MCommands

@@ -1,0 +1,189 @@
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "link/FComPort.h"
+#include "link/MConnect.h"
+#include "link/MConnection.h"
+#include "link/MKernel.h"
+#include "tests/support/SimLink.h"
+#include "ui/TerminalLog.h"
+
+using namespace MConnection;
+using testing_support::SimLinkTest;
+
+namespace {
+// One kernel with its two program files in the program folder.
+class ConnectTest : public SimLinkTest {
+protected:
+    void SetUp() override {
+        SimLinkTest::SetUp();
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = MKernel::AddKernel();
+        auto &k = MKernel::Kernels[MKernel::CurrentKernel];
+        k.Name = "VELA_DEFAULT";
+        k.LoaderPath = "KERNEL\\LOADER.HEX";
+        k.MonitorPath = "KERNEL\\MONITOR.HEX";
+        k.StartAddress = 0xF600;
+        k.EndAddress = 0xF7FF;
+        WriteFile("KERNEL/LOADER.HEX", ":00000001FF\r\n");
+        WriteFile("KERNEL/MONITOR.HEX", ":00000001FF\r\n");
+    }
+    int16_t Connect(int16_t prompt) { return MCommands::Connect(prompt); }
+    static void WaitUntilArrived(int count) {
+        auto &serial = FComPort::instance().XSerialInterface;
+        for (int i = 0; i < 100 && serial.InBufferCount() < count; ++i)
+            platform::WaitForEvents(20);
+        ASSERT_GE(serial.InBufferCount(), count);
+    }
+};
+} // namespace
+
+TEST_F(ConnectTest, TakesOverARunningMonitor) {
+    auto &link = Start();
+    MSelections::AddSelection(0x100, 0x1FF);
+    dialogs.msgAnswers.push_back(platform::MsgResult::Ok);
+    EXPECT_EQ(Connect(1), 0);
+    EXPECT_EQ(dialogs.shown, QStringList{"Please reset your Hardware NOW !"});
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    EXPECT_TRUE(Terminal().contains("*send Byte  0+ Loader + TamrikCore\r\n"));
+    EXPECT_TRUE(Terminal().contains("*Autobauding Tamrik detected\r\n*Tamrik successfully launched\r\n"));
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
+    EXPECT_EQ(link.sent(), QByteArray(1, '\0')) << "only the init byte goes out";
+    EXPECT_TRUE(view.calls.contains("RefreshFeatureButtons"));
+}
+
+TEST_F(ConnectTest, CancelAtTheResetPromptSendsNothing) {
+    auto &link = Start();
+    MSelections::AddSelection(0x100, 0x1FF);
+    dialogs.msgAnswers.push_back(platform::MsgResult::Cancel);
+    EXPECT_EQ(Connect(1), -1);
+    EXPECT_TRUE(link.sent().isEmpty());
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+}
+
+TEST_F(ConnectTest, NoAnswerRetriesTheInitByteAndFails) {
+    MPreferences::ConnectRetry = 3;
+    auto &link = Start();
+    link.target().setSilent(true);
+    EXPECT_EQ(Connect(0), -1);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(link.sent(), QByteArray(3, '\0'));
+    EXPECT_FALSE(Terminal().contains("successfully"));
+}
+
+TEST_F(ConnectTest, MissingProgramFileIsReportedBeforeAnythingIsSent) {
+    auto &link = Start();
+    MKernel::Kernels[0].MonitorPath = "KERNEL\\NOPE.HEX";
+    EXPECT_EQ(Connect(0), -1);
+    EXPECT_TRUE(Terminal().contains("*ERROR: File KERNEL\\NOPE.HEX not found\r\n"));
+    EXPECT_TRUE(link.sent().isEmpty());
+    MKernel::KernelCount = 0;
+    TerminalLog::instance().ClearTerminal();
+    EXPECT_EQ(Connect(0), -1);
+    EXPECT_TRUE(Terminal().startsWith("*ERROR: "));
+}
+
+TEST_F(ConnectTest, APortThatCannotOpenGivesTheMessageAndMinusOne) {
+    auto &link = Start();
+    FComPort::instance().XSerialInterface.setPortOpen(false);
+    link.pipe().failNextOpen({platform::SerialError::Busy, "pipe", "busy"});
+    EXPECT_EQ(Connect(0), -1);
+    EXPECT_EQ(dialogs.shown, QStringList{FComPort::PortMessage()});
+}
+
+TEST_F(ConnectTest, InitiateDrainsWhatIsWaitingFirst) {
+    auto &link = Start();
+    link.pipe().deliver(QByteArray("\x11\x22", 2));
+    WaitUntilArrived(2);
+    int16_t prompt = 0;
+    EXPECT_EQ(Initiate(prompt), MPreferences::A_MONITOR_RUNNING);
+    EXPECT_EQ(link.sent(), QByteArray(1, '\0'));
+}
+
+TEST_F(ConnectTest, VerdictLines) {
+    Start();
+    struct Case { int16_t id, loaderAck, monitorAck; bool loaderAckOn; int16_t result; const char *text; };
+    const Case cases[] = {
+        {0x55, 0x01, 0x03, true, 0,
+         "*RECEIVE - MC-Identifier: 55\r\n*RECEIVE - LoaderACK 01 received\r\n*RECEIVE - Tamrik ACK 03 received\r\n"},
+        {0x00, -1, 0x03, true, 0,
+         "*ERROR: No ID Byte received\r\n*ERROR: No Loader_ACK Byte received (TamrikCore not loaded)\r\n"
+         "*RECEIVE - Tamrik ACK 03 received\r\n"},
+        {0x55, 0x07, 0x09, true, -1,
+         "*RECEIVE - MC-Identifier: 55\r\n*RECEIVE - LoaderACK ERROR: Incorrect LoaderAck received 07\r\n"
+         "*RECEIVE - Tamrik ERROR: Incorrect Tamrik ACK received 09\r\n"},
+        {0x55, -1, -1, false, -2,
+         "*RECEIVE - MC-Identifier: 55\r\n*ERROR: No Tamrik Byte received (Tamrik not successful)\r\n"},
+    };
+    for (const Case &c : cases) {
+        TerminalLog::instance().ClearTerminal();
+        ReceivedId = c.id;
+        ReceivedLoaderAck = c.loaderAck;
+        ReceivedMonitorAck = c.monitorAck;
+        MKernel::Kernels[0].LoaderAck = c.loaderAckOn;
+        EXPECT_EQ(Receive_ID_TamACK(), c.result) << c.text;
+        EXPECT_EQ(Terminal(), c.text);
+    }
+}
+
+TEST_F(ConnectTest, ReconnectAndDisconnect) {
+    auto &link = Start();
+    EXPECT_EQ(MCommands::Reconnect(), 0);
+    EXPECT_EQ(Terminal(), "*Monitor ready\r\n");
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    link.target().setSilent(true);
+    TerminalLog::instance().ClearTerminal();
+    EXPECT_EQ(MCommands::Reconnect(), -1);
+    EXPECT_EQ(Terminal(), "*ERROR: Monitor not ready\r\n");
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_TRUE(FComPort::instance().XSerialInterface.PortOpen());
+
+    MPreferences::TargetState = MPreferences::Connected;
+    TerminalLog::instance().ClearTerminal();
+    EXPECT_EQ(MCommands::Disconnect(), 0);
+    EXPECT_EQ(Terminal(), "*disconnect: tamrik disconnected - comm port available\r\n");
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    MPreferences::TargetState = MPreferences::Connected;
+    TerminalLog::instance().ClearTerminal();
+    EXPECT_EQ(MCommands::Disconnect(), 0);   // already closed: nothing at all
+    EXPECT_TRUE(Terminal().isEmpty());
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+}
+
+TEST_F(ConnectTest, PatchRule) {
+    // Words equal to the start become the patch address, then words equal to
+    // the end become the new end; with K-line also start - 1 becomes P - 1.
+    auto &k = MKernel::Kernels[0];
+    k.StartAddress = 0xF600;
+    k.EndAddress = 0xF7FF;
+    k.PatchStartAddress = 0xE000;
+    struct Case { int kline; std::vector<uint8_t> before, after; };
+    const Case cases[] = {
+        {0, {0x00, 0xF6, 0xFF, 0xF7}, {0x00, 0xE0, 0xFF, 0xE1}},
+        {0, {0x11, 0x00, 0xF6, 0x22}, {0x11, 0x00, 0xE0, 0x22}},   // odd address
+        {0, {0xFF, 0xF5, 0x33, 0x44}, {0xFF, 0xF5, 0x33, 0x44}},   // start - 1 without K-line
+        {1, {0xFF, 0xF5, 0x33, 0x44}, {0xFF, 0xDF, 0x33, 0x44}},
+    };
+    for (const Case &c : cases) {
+        MMemory::InitMemory();
+        MSelections::ClearSelections();
+        for (size_t i = 0; i < c.before.size(); ++i)
+            MMemory::PutByte(0x100 + int(i), c.before[i]);
+        MSelections::AddSelection(0x100, 0x100 + int(c.before.size()) - 1);
+        MPreferences::KLine = int16_t(c.kline);
+        PatchLoader();
+        for (size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(MMemory::GetByte(0x100 + int(i)), c.after[i]) << i;
+    }
+    // A start word whose patched value equals the end is patched twice.
+    k.PatchStartAddress = 0xF7FF;
+    MMemory::InitMemory();
+    MSelections::ClearSelections();
+    MMemory::PutByte(0x200, 0x00);
+    MMemory::PutByte(0x201, 0xF6);
+    MSelections::AddSelection(0x200, 0x201);
+    MPreferences::KLine = 0;
+    PatchLoader();
+    EXPECT_EQ(MMemory::GetByte(0x200) | MMemory::GetByte(0x201) << 8, (0xF7FF + 0xF7FF - 0xF600) & 0xFFFF);
+}
