@@ -7,6 +7,7 @@
 #include "link/FComPort.h"
 #include "link/MConnection.h"
 #include "link/MResetConfig.h"
+#include "link/MTargetGuards.h"
 #include "platform/Platform.h"
 #include "ui/TerminalLog.h"
 
@@ -62,13 +63,6 @@ void AfterLaunch() {
         mainView().RefreshSfrWindow();
     mainView().RefreshStatus();
     mainView().RefreshFeatureButtons();
-}
-
-bool RefuseWhileBusy() {
-    if (!Port().ExchangeRunning())
-        return false;
-    Line("*ERROR: The link is busy with another target operation");
-    return true;
 }
 } // namespace
 
