@@ -1,5 +1,6 @@
 #include "core/MMain.h"
 
+#include "core/MInitRegs.h"
 #include "core/MMainPending.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
@@ -141,7 +142,7 @@ void Main() {
 
     // 4. Tables that the readers fill.
     Step(QStringLiteral("ClearInitRegs"));
-    // PENDING(ClearInitRegs): clear the initialisation-register list.
+    MInitRegs::ClearInitRegs();
     Step(QStringLiteral("InitSettings"));
     MPreferences::InitSettings();
     Step(QStringLiteral("InitFeatureNames"));

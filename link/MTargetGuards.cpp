@@ -24,3 +24,16 @@ bool RefuseWhileBusy() {
 }
 
 } // namespace MCommands
+
+namespace MCommands {
+
+int16_t AwaitMonitorStart() {
+    FComPort &port = FComPort::instance();
+    FComPort::Exchange exchange(port);
+    port.XSerialInterface.setRThreshold(0);
+    const int16_t b = port.SSReceive(MPreferences::Timeout);
+    port.XSerialInterface.setRThreshold(1);
+    return b;
+}
+
+} // namespace MCommands

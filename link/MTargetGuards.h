@@ -13,3 +13,12 @@ bool RefuseNotConnected();
 bool RefuseWhileBusy();
 
 } // namespace MCommands
+
+namespace MCommands {
+
+// After a jump to the monitor's code: one byte with the TIMEOUT limit, read
+// while the link is held, so that the receive event cannot take the start
+// acknowledge for an unsolicited byte. The byte, or -1.
+int16_t AwaitMonitorStart();
+
+} // namespace MCommands

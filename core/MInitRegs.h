@@ -1,0 +1,31 @@
+#pragma once
+// The initialisation registers: the register writes made on the target right
+// after connecting, in the order the user configured them.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace MInitRegs {
+
+constexpr int MaxInitRegisters = 32;
+
+struct InitRegister {
+    QString Name;      // SFR name, or GENERIC... with an address of its own
+    QString Address;   // decimal digits
+    int32_t Value = 0; // its low 16 bits are written
+};
+
+inline std::array<InitRegister, MaxInitRegisters> InitRegisters;
+inline int16_t InitRegisterCount = 0;
+
+void ClearInitRegs();
+// An address below 1 is taken from the SFR table by the name; a name the
+// table does not hold (and that is not GENERIC...) is dropped. A full list
+// refuses the entry with a "*WARNING: " line.
+void AddInitReg(const QString &name, int32_t address, int32_t value);
+// Writes every entry to the target and into the image; 1 when it wrote
+// SYSCON on family 0 (with bit 2 cleared), else 0. A write the monitor did
+// not acknowledge is reported and sets *writeFailed when it is given.
+int16_t WriteInitRegs(bool *writeFailed = nullptr);
+
+} // namespace MInitRegs

@@ -1,0 +1,143 @@
+#include "link/MInitTarget.h"
+
+#include "core/MInitRegs.h"
+#include "core/MMemory.h"
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "link/FComPort.h"
+#include "link/MKernel.h"
+#include "link/MTargetGuards.h"
+#include "platform/Platform.h"
+#include "ui/TerminalLog.h"
+
+namespace MCommands {
+
+namespace {
+using MMisc::NewLine;
+
+void Line(const QString &text) { Text2Buffer(text + NewLine()); }
+
+FComPort &Port() { return FComPort::instance(); }
+
+int32_t SfrAddress(const QString &name) {
+    (void)name;
+    // PENDING(GetSfrAddress): return MPreferences::GetSfrAddress(name).
+    return -1;
+}
+
+// An activation or mapping register: an SFR name, else a hexadecimal
+// address (the part after the first "X" when there is one).
+struct Register {
+    int32_t address = -1;   // -1: cannot be resolved
+    bool isSfr = false;
+};
+
+Register Resolve(const QString &text) {
+    if (const int32_t sfr = SfrAddress(text); sfr >= 0)
+        return {sfr, true};
+    const QString upper = text.toUpper();
+    const qsizetype x = upper.indexOf(QLatin1Char('X'));
+    const QString digits = x < 0 ? upper : upper.mid(x + 1);
+    // An empty text would read as address 0: nothing names that register.
+    if (digits.trimmed().isEmpty())
+        return {};
+    return {MMisc::HexToLong(digits), false};
+}
+
+// Read, OR, write. A register whose read failed is not written: a value made
+// from stale image bytes must never reach the target. False when the read or
+// the write failed.
+bool Update(const Register &r, const QString &name, int32_t mask) {
+    const int16_t read = r.isSfr ? Port().cmd_readsfr(name) : Port().Cmd_Read(r.address, 2);
+    if (read != 0)
+        return false;
+    const int32_t value = (MMemory::GetByte(r.address + 1) * 256 + MMemory::GetByte(r.address)) | mask;
+    MMemory::PutByte(r.address, uint8_t(value & 0xFF));
+    MMemory::PutByte(r.address + 1, uint8_t((value >> 8) & 0xFF));
+    return Port().Cmd_WriteWord(r.address, value) == 0;
+}
+
+// One memory unit: its activation registers when it is activated, then its
+// mapped regions. Written for the unit record of the target configuration.
+template <typename Unit>
+void InitUnit(const Unit &unit, bool &sysconFlag, bool &failed) {
+    if (unit.ActivateCount > 0 && unit.Activated) {
+        bool ok = true;
+        const int count = std::min<int>(unit.ActivateCount, int(unit.ActivateRegister.size()));
+        for (int i = 0; i < count; ++i) {
+            const QString &text = unit.ActivateRegister[i];
+            if (MPreferences::ControllerFamily == 0 && text.toUpper() == QStringLiteral("SYSCON")) {
+                sysconFlag = true;   // set last, after every unit
+                continue;
+            }
+            const Register r = Resolve(text);
+            if (r.address >= 0 && !Update(r, text, unit.ActivateMask[i]))
+                ok = false;
+        }
+        if (ok)
+            Line(QStringLiteral("*Initialisation: Memory Unit ") + unit.Name + QStringLiteral(" activated"));
+        else
+            Line(QStringLiteral("*ERROR: Initialisation: Memory Unit ") + unit.Name + QStringLiteral(" not activated"));
+        failed = failed || !ok;
+    }
+    const int sections = std::min<int>(unit.SectionCount, int(unit.Sections.size()));
+    for (int s = 0; s < sections; ++s) {
+        const auto &section = unit.Sections[s];
+        const int regions = std::min<int>(section.RegionCount, int(section.Regions.size()));
+        for (int g = 0; g < regions; ++g) {
+            const auto &region = section.Regions[g];
+            if (!region.MapDefined || !region.Mapped)
+                continue;
+            Register r = Resolve(region.MapRegister);
+            if (r.address < 0)
+                continue;
+            r.isSfr = false;   // a mapping register is always read by its address
+            if (Update(r, region.MapRegister, region.MapMask)) {
+                Line(QStringLiteral("*Initialisation: Memory Region in ") + unit.Name + QStringLiteral(" mapped"));
+            } else {
+                Line(QStringLiteral("*ERROR: Initialisation: Memory Region in ") + unit.Name +
+                     QStringLiteral(" not mapped"));
+                failed = true;
+            }
+        }
+    }
+}
+} // namespace
+
+int16_t InitTarget() {
+    using namespace MPreferences;
+    if (RefuseNotConnected())
+        return -100;
+    if (!MKernel::HasFeature(QStringLiteral("WRITEWORD")) || !MKernel::HasFeature(QStringLiteral("EINIT")) ||
+        (!MKernel::HasFeature(QStringLiteral("READWORD")) && !MKernel::HasFeature(QStringLiteral("READBLOCK")))) {
+        Line(QStringLiteral("*ERROR: Kernel feature not supported "));
+        return -101;
+    }
+    if (RefuseWhileBusy())
+        return -1;
+    platform::BusyCursor busy;
+    bool failed = false;
+    bool sysconFlag = MInitRegs::WriteInitRegs(&failed) == 1;
+    // PENDING(MemUnits): for units 0 .. MemUnitCount - 1: InitUnit(MemUnits[u], sysconFlag, failed).
+
+    if (sysconFlag && ControllerFamily == 0) {
+        const Register syscon{SfrAddress(QStringLiteral("SYSCON")), true};
+        if (syscon.address >= 0 && Update(syscon, QStringLiteral("SYSCON"), 4)) {
+            Line(QStringLiteral("*Initialisation: Enable X-Peripherals via SYSCON"));
+        } else {
+            Line(QStringLiteral("*ERROR: Initialisation: Enable X-Peripherals via SYSCON failed"));
+            failed = true;
+        }
+    }
+    if (EInit == 1) {
+        if (Port().Cmd_Einit() == 0) {
+            Line(QStringLiteral("*Initialisation: Call EINIT Command"));
+        } else {
+            Line(QStringLiteral("*ERROR: Initialisation: EINIT Command failed"));
+            failed = true;
+        }
+    }
+    return failed ? -1 : 0;
+}
+
+} // namespace MCommands

@@ -1,0 +1,14 @@
+#pragma once
+// Bringing the target into the configured state after a launch: the
+// initialisation registers, memory-unit activation, region mapping, the
+// X-peripherals on VELA and EINIT.
+#include <cstdint>
+
+namespace MCommands {
+
+// 0 done; -1 done, but a register could not be read or written (each is
+// reported); -100 not connected; -101 the kernel lacks WRITEWORD, EINIT or
+// both READWORD and READBLOCK.
+int16_t InitTarget();
+
+} // namespace MCommands
