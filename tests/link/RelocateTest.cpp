@@ -1,0 +1,129 @@
+// Moving the running monitor, against the simulated target: the move, and
+// each way it can be refused or fail.
+#include "core/MMemory.h"
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "link/MKernel.h"
+#include "link/MRelocate.h"
+#include "link/MTransfers.h"
+#include "tests/support/SimLink.h"
+
+using namespace MCommands;
+using MPreferences::KernelAreaEnd;
+using MPreferences::KernelAreaStart;
+
+class Relocate : public testing_support::SimLinkTest {
+protected:
+    void SetUp() override {
+        SimLinkTest::SetUp();
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = MKernel::AddKernel();
+        for (const char *f : {"RELOCATABLE", "WRITEBLOCK", "JMP", "READBLOCK"})
+            MKernel::AddFeature(f, -1);
+        MPreferences::TargetState = MPreferences::Connected;
+        Launched(Running());
+    }
+    // The image holds the monitor where the launch put it.
+    void Launched(sim::SimOptions options) {
+        Start(options);
+        monitor_ = target().read(target().monitorStart(), int(target().monitorEnd() - target().monitorStart() + 1));
+        for (int i = 0; i < monitor_.size(); ++i) {
+            MMemory::PutByte(KernelAreaStart + i, uint8_t(monitor_[i]));
+            MMemory::SetDefined(KernelAreaStart + i, true);
+            MMemory::SetInSync(KernelAreaStart + i, true);
+        }
+    }
+    sim::SimTarget &target() { return link_->target(); }
+    QByteArray monitor_;
+};
+
+TEST_F(Relocate, MovesTheMonitorAndItsAreaAndProtectsTheNewPlace) {
+    const int32_t oldStart = KernelAreaStart, length = KernelAreaEnd - KernelAreaStart + 1;
+    MSelections::AddSelection(0x1000, 0x10FF);
+    MMemory::PutByte(0xE000 + length, 0x5A);   // the byte after the new area stays the user's
+    EXPECT_EQ(RelocateMonitor(0xE000), 0);
+    EXPECT_EQ(Terminal(), "*Tamrik successfully moved to 00E000\r\n");
+    EXPECT_EQ(KernelAreaStart, 0xE000);
+    EXPECT_EQ(KernelAreaEnd, 0xE000 + length - 1);
+    EXPECT_EQ(target().monitorStart(), 0xE000u);
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
+    EXPECT_TRUE(view.calls.contains("RefreshMemory"));
+    for (int32_t i = 0; i < length; ++i) {
+        ASSERT_EQ(MMemory::GetByte(0xE000 + i), uint8_t(monitor_[i]));
+        ASSERT_EQ(MMemory::GetFlags(0xE000 + i), MMemory::Defined | MMemory::InSync | MMemory::Protected);
+        ASSERT_EQ(MMemory::GetFlags(oldStart + i), 0);                    // shows blank
+        ASSERT_EQ(MMemory::GetByte(oldStart + i), uint8_t(monitor_[i]));  // data kept
+    }
+    EXPECT_EQ(MMemory::GetByte(0xE000 + length), 0x5A);
+    // The moved monitor serves, and the old area is free for the user's code.
+    MMemory::PutByte(oldStart, 0x77);
+    MMemory::SetDefined(oldStart, true);
+    MSelections::AddSelection(oldStart, oldStart);
+    EXPECT_EQ(DownloadSelection(), 0);
+    EXPECT_EQ(target().byte(quint32(oldStart)), 0x77);
+}
+
+TEST_F(Relocate, RefusesAnAreaThatOverlapsTheMonitorOrLeavesTheTarget) {
+    const int32_t start = KernelAreaStart, end = KernelAreaEnd, length = end - start + 1;
+    for (int32_t address : {start + 0x10, start - length + 1, start, 0xFFFFFF - length + 2, -1}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(RelocateMonitor(address), -1);
+        EXPECT_TRUE(Terminal().endsWith(address >= start - length + 1 && address <= end
+                                            ? QStringLiteral(" overlaps the running monitor %1-%2\r\n")
+                                                  .arg(MMisc::HexPad(start, 6), MMisc::HexPad(end, 6))
+                                            : QStringLiteral("*ERROR: New monitor area outside target memory\r\n")))
+            << Terminal().toStdString();
+    }
+    EXPECT_TRUE(link_->sent().isEmpty());
+    EXPECT_EQ(KernelAreaStart, start);
+    EXPECT_TRUE(MMemory::IsInSync(start));
+    // Right next to it is allowed.
+    EXPECT_EQ(RelocateMonitor(end + 1), 0);
+}
+
+TEST_F(Relocate, AFailedBlockWriteDoesNotJump) {
+    auto options = Running();
+    options.wrongAck = 1;   // the block write's first acknowledge
+    Launched(options);
+    const int32_t start = KernelAreaStart;
+    MMemory::PutByte(0xE010, 0x42);
+    MMemory::SetDefined(0xE010, true);
+    EXPECT_EQ(RelocateMonitor(0xE000), -2);
+    EXPECT_EQ(Terminal(), "*ERROR: download not successful\r\n");
+    EXPECT_EQ(target().lastRunAddress(), 0u);   // nothing was started
+    EXPECT_EQ(KernelAreaStart, start);
+    EXPECT_EQ(target().monitorStart(), quint32(start));
+    // The image is as it was: the new area holds the user's bytes, the old
+    // one the monitor.
+    EXPECT_EQ(MMemory::GetByte(0xE010), 0x42);
+    EXPECT_EQ(MMemory::GetFlags(0xE010), MMemory::Defined);
+    EXPECT_EQ(MMemory::GetFlags(0xE000), 0);
+    EXPECT_EQ(MMemory::GetFlags(start), MMemory::Defined | MMemory::InSync);
+}
+
+TEST_F(Relocate, AMissingAcknowledgeIsAnError) {
+    // A write that stores nothing: the jump finds no monitor at the new place.
+    auto options = Running();
+    options.lyingWrites = true;
+    Launched(options);
+    EXPECT_EQ(RelocateMonitor(0xE000), -3);
+    EXPECT_EQ(Terminal(), "*ERROR: Tamrik Acknowledge not Received\r\n");
+    EXPECT_EQ(target().lastRunAddress(), 0xE000u);
+    EXPECT_EQ(KernelAreaStart, 0xE000);   // where the monitor was sent
+    EXPECT_FALSE(view.calls.contains("RefreshMemory"));
+}
+
+TEST_F(Relocate, Guards) {
+    const int32_t start = KernelAreaStart;
+    MKernel::RemoveFeature("JMP", -1);
+    EXPECT_EQ(RelocateMonitor(0xE000), -101);
+    EXPECT_EQ(Terminal(), "*ERROR: Kernel feature not supported \r\n");
+    MKernel::AddFeature("JMP", -1);
+    MPreferences::TargetState = MPreferences::NotConnected;
+    EXPECT_EQ(RelocateMonitor(0xE000), -100);
+    EXPECT_TRUE(Terminal().endsWith("*ERROR: Not Connected to Target\r\n"));
+    EXPECT_TRUE(link_->sent().isEmpty());
+    EXPECT_EQ(KernelAreaStart, start);
+    EXPECT_FALSE(MMemory::IsDefined(0xE000));
+}
