@@ -6,6 +6,7 @@
 #include "core/MainView.h"
 #include "link/FComPort.h"
 #include "link/MConnection.h"
+#include "link/MInitTarget.h"
 #include "link/MResetConfig.h"
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
@@ -56,7 +57,7 @@ void AfterLaunch() {
     MPreferences::TargetState = MPreferences::Connected;
     if (ReadResetConfig() == 0)
         ShowResetConfig();
-    // PENDING(InitTarget): initialise the target; its result is not looked at.
+    InitTarget();   // reports its own failures
     MPreferences::TargetState = MPreferences::Connected;
     mainView().RefreshMemory();
     if (MPreferences::RefreshSfr)

@@ -3,6 +3,7 @@
 #include "core/MInitRegs.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "link/MConnect.h"
 #include "link/MInitTarget.h"
 #include "link/MKernel.h"
 #include "tests/support/SimLink.h"
@@ -133,4 +134,24 @@ TEST_F(InitTargetTest, Guards) {
     MKernel::RemoveFeature("READWORD", -1);
     MKernel::RemoveFeature("READBLOCK", -1);
     EXPECT_EQ(InitTarget(), -101);
+}
+
+TEST_F(InitTargetTest, EveryConnectInitialisesTheTarget) {
+    auto &k = MKernel::Kernels[MKernel::CurrentKernel];
+    k.LoaderPath = "KERNEL\\LOADER.HEX";
+    k.MonitorPath = "KERNEL\\MONITOR.HEX";
+    WriteFile("KERNEL/LOADER.HEX", ":00000001FF\r\n");
+    WriteFile("KERNEL/MONITOR.HEX", ":00000001FF\r\n");
+    MPreferences::ControllerFamily = 2;   // no reset configuration to read
+    MPreferences::TargetState = MPreferences::NotConnected;
+    MPreferences::EInit = 1;
+    AddInitReg("GENERIC1", 0xFE10, 0x1234);
+    int16_t noPrompt = 0;
+    EXPECT_EQ(MCommands::Connect(noPrompt), 0);
+    EXPECT_TRUE(Terminal().endsWith("*Tamrik successfully launched\r\n"
+                                    "*Initialisation: Write to GENERIC1\r\n"
+                                    "*Initialisation: Call EINIT Command\r\n"))
+        << Terminal().toStdString();
+    EXPECT_EQ(target().word(0xFE10), 0x1234);
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
 }
