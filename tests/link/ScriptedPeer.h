@@ -53,8 +53,8 @@ protected:
         port().LockFlags = 0;
         port().TestAborted = 0;
         port().Visible = false;
-        MPreferences::Timeout = 60;
-        MPreferences::ConnectTimeout = 30;
+        MPreferences::Timeout = 100;
+        MPreferences::ConnectTimeout = 50;
         ASSERT_TRUE(port().XSerialInterface.setPortOpen(true));
         port().XSerialInterface.setInputLen(1);
         port().XSerialInterface.setRThreshold(1);

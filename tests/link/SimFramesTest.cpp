@@ -7,6 +7,7 @@
 #include "tests/support/SimLink.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 using namespace testing_support;
 
@@ -177,4 +178,20 @@ TEST_F(SimFrames, SettingsOfTheProtocolByteTableAreWhatGoesOnTheWire) {
     EXPECT_EQ(port().Cmd_WriteWord(0xFE00, 0x0102), 0);
     EXPECT_EQ(link_->sent().toHex(), "9200fe000201");
     EXPECT_EQ(link_->target().word(0xFE00), 0x0102);
+}
+
+TEST_F(SimFrames, AWriteStartedDuringTheConnectionTestTakesOverTheLink) {
+    sim::SimOptions o = Running();
+    o.answerDelayMs = 10;
+    Start(o);
+    const QByteArray data = Pattern(64, 11);
+    FillImage(0x6000, data);
+    int16_t written = 99;
+    QTimer::singleShot(2, [&] { written = port().Cmd_Write(0x6000, 64); });
+    EXPECT_EQ(port().Cmd_testconnection(), 0);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(link_->target().read(0x6000, 64), data);
+    EXPECT_EQ(port().XSerialInterface.InBufferCount(), 0);
+    EXPECT_EQ(port().TestAborted, 0);
+    ExpectCleanLink();
 }
