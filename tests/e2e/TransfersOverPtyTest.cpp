@@ -1,0 +1,113 @@
+// End to end: the program's connect, download, upload and compare over a
+// real pseudo-terminal through QSerialPort, against a separate tamrik-sim
+// process.
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "link/FComPort.h"
+#include "link/MConnect.h"
+#include "link/MKernel.h"
+#include "link/MTransfers.h"
+#include "tests/support/TestSupport.h"
+#include "ui/TerminalLog.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+using namespace testing_support;
+
+class TransfersOverPty : public TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        FComPort::instance().XSerialInterface.setBackend(nullptr);
+        FComPort::instance().LockFlags = 0;
+        MPreferences::Timeout = 1000;
+        MPreferences::ConnectTimeout = 200;
+        MPreferences::ControllerFamily = 2;
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = MKernel::AddKernel();
+        auto &k = MKernel::Kernels[MKernel::CurrentKernel];
+        k.LoaderPath = "KERNEL\\LOADER.HEX";
+        k.MonitorPath = "KERNEL\\MONITOR.HEX";
+        for (const char *f : {"WRITEBLOCK", "READBLOCK"})
+            MKernel::AddFeature(f, -1);
+        WriteFile("KERNEL/LOADER.HEX", ":00000001FF\r\n");
+        WriteFile("KERNEL/MONITOR.HEX", ":00000001FF\r\n");
+        MPreferences::KernelAreaStart = 0xF600;   // where tamrik-sim's monitor runs
+        MPreferences::KernelAreaEnd = 0xF7FF;
+    }
+    void TearDown() override {
+        FComPort::instance().XSerialInterface.setPortOpen(false);
+        FComPort::instance().XSerialInterface.setRThreshold(0);
+        qunsetenv("TAMRIK_COM1");
+        if (sim_.state() != QProcess::NotRunning) {
+            sim_.kill();
+            sim_.waitForFinished(5000);
+        }
+        TamrikTest::TearDown();
+    }
+    // Starts tamrik-sim and points port 1 at the pseudo-terminal it names.
+    void StartSim(const QStringList &arguments) {
+        sim_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"));
+        sim_.setArguments(arguments);
+        sim_.start();
+        ASSERT_TRUE(sim_.waitForStarted(5000)) << sim_.errorString().toStdString();
+        while (!sim_.canReadLine())
+            ASSERT_TRUE(sim_.waitForReadyRead(5000)) << sim_.readAllStandardError().toStdString();
+        const QByteArray path = sim_.readLine().trimmed();
+        ASSERT_FALSE(path.isEmpty());
+        qputenv("TAMRIK_COM1", path);
+        MPreferences::Port = 1;
+    }
+    QProcess sim_;
+};
+
+TEST_F(TransfersOverPty, ConnectDownloadUploadCompare) {
+    for (bool kline : {false, true}) {
+        SCOPED_TRACE(kline ? "K-line" : "RS232");
+        QStringList arguments{QStringLiteral("--running")};
+        if (kline)
+            arguments << QStringLiteral("--kline");
+        StartSim(arguments);
+        MPreferences::KLine = kline ? 1 : 0;
+        FComPort::instance().XSerialInterface.setPortOpen(false);
+        FComPort::instance().initialize();
+
+        int16_t noPrompt = 0;
+        ASSERT_EQ(MCommands::Connect(noPrompt), 0) << Terminal().toStdString();
+
+        // 3000 bytes over two ranges: blocks of 1024, 1024, 952 and one of 16.
+        for (int32_t a = 0x10000; a < 0x10000 + 3000; ++a) {
+            MMemory::PutByte(a, uint8_t(a ^ (a >> 8)));
+            MMemory::SetDefined(a, true);
+        }
+        MSelections::AddSelection(0x10000, 0x10000 + 2999);
+        MSelections::AddSelection(0x20000, 0x2000F);
+        EXPECT_EQ(MCommands::DownloadSelection(), 0);
+        EXPECT_TRUE(Terminal().endsWith("*Download:  1024 bytes \r\n*Download:  2048 bytes \r\n"
+                                        "*Download:  3000 bytes \r\n*Download:  3016 bytes \r\n"));
+
+        // What comes back is what went out.
+        MMemory::InitMemory();
+        int32_t all = -1;
+        EXPECT_EQ(MCommands::UploadSelection(all), 0);
+        bool same = true;
+        for (int32_t a = 0x10000; a < 0x10000 + 3000; ++a)
+            same = same && MMemory::GetByte(a) == uint8_t(a ^ (a >> 8)) && MMemory::IsInSync(a);
+        EXPECT_TRUE(same);
+
+        // One byte changed on the PC side is the one difference.
+        MMemory::PutByte(0x10400, 0xA5 ^ MMemory::GetByte(0x10400));
+        TerminalLog::instance().ClearTerminal();
+        EXPECT_EQ(MCommands::CompareSelection(QStringLiteral("compare.txt")), 0);
+        EXPECT_TRUE(ReadFile("compare.txt").endsWith("*Comparison:  3015 Bytes OK -  1 Bytes different\r\n\r\n"));
+        EXPECT_TRUE(ReadFile("compare.txt").startsWith("Comparison at address 010400 expected: "));
+
+        FComPort::instance().XSerialInterface.setPortOpen(false);
+        MSelections::ClearSelections();
+        MMemory::InitMemory();
+        sim_.kill();
+        sim_.waitForFinished(5000);
+    }
+}
