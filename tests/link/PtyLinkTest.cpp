@@ -9,6 +9,11 @@
 #include "tests/support/SimLink.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+
 using namespace testing_support;
 
 class PtyLink : public TamrikTest {
@@ -99,4 +104,30 @@ TEST_F(PtyLink, ADeviceThatIsNotThereIsReportedWithItsName) {
     EXPECT_FALSE(FComPort::instance().XSerialInterface.PortOpen());
     EXPECT_EQ(dialogs.shown, QStringList{FComPort::PortMessage()});
     EXPECT_TRUE(Terminal().startsWith("*ERROR: Cannot open serial port /nonexistent/ttyTAMRIK: ")) << Terminal().toStdString();
+}
+
+TEST_F(PtyLink, TheSimulatorProgramServesTheFramesFromAnotherProcess) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim");
+    ASSERT_TRUE(QFileInfo(program).isExecutable());
+    QProcess sim;
+    sim.start(program, {QStringLiteral("--running"), QStringLiteral("--kline"), QStringLiteral("--word"),
+                        QStringLiteral("F07E=1823")});
+    QSignalSpy output(&sim, &QProcess::readyReadStandardOutput);
+    ASSERT_TRUE(sim.canReadLine() || output.wait(5000));
+    qputenv("TAMRIK_COM1", sim.readLine().trimmed());
+    MPreferences::Port = 1;
+    MPreferences::KLine = 1;
+
+    FComPort &port = FComPort::instance();
+    port.initialize();
+    ASSERT_TRUE(port.XSerialInterface.PortOpen()) << Terminal().toStdString();
+    EXPECT_EQ(port.Cmd_testconnection(), 0);
+    EXPECT_EQ(port.Cmd_ReadWord_Value(0xF07E), 0x1823);
+    EXPECT_EQ(port.Cmd_WriteWord(0xFE00, 0xA55A), 0);
+    EXPECT_EQ(port.Cmd_Read(0xFE00, 2), 0);
+    EXPECT_EQ(MMemory::GetByte(0xFE00), 0x5A);
+    EXPECT_EQ(MMemory::GetByte(0xFE01), 0xA5);
+    port.XSerialInterface.setPortOpen(false);
+    sim.kill();
+    sim.waitForFinished(5000);
 }
