@@ -168,3 +168,11 @@ TEST_F(ByteLayer, ABlockSendLongerThanTheBufferSendsOnlyTheBuffer) {
     port().SSSendN(block, 5);
     EXPECT_EQ(peer_->received, Hex("0102"));
 }
+
+TEST_F(ByteLayer, ADeviceThatFailsWhileOpenIsClosedAndSaysWhy) {
+    emit pipe_->failed({platform::SerialError::Io, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("Device removed")});
+    EXPECT_FALSE(port().XSerialInterface.PortOpen());
+    EXPECT_EQ(Terminal(), "*WARNING: /dev/ttyUSB0 failed and was closed: Device removed\r\n");
+    port().SSSend(0x93);
+    EXPECT_EQ(dialogs.shown, QStringList{FComPort::PortMessage()});
+}
