@@ -1,0 +1,196 @@
+// The handlers that run today: settings, memory image and selection edits,
+// and the monitor commands against the simulated target.
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "link/MKernel.h"
+#include "shell/MExecutor.h"
+#include "shell/MShellcommands.h"
+#include "shell/MVariables.h"
+#include "tests/support/SimLink.h"
+#include "ui/TerminalLog.h"
+
+using namespace MCommands;
+using MVariables::ScriptVariables;
+
+namespace {
+
+int16_t Exec(const QString &line) { return ExecuteShellCommand(line, false); }
+
+class Handlers : public testing_support::TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        MShellcommands::InitShellCommands();
+        ScriptVariables.fill(0);
+    }
+    static void Select(std::initializer_list<std::pair<int32_t, int32_t>> ranges) {
+        MSelections::ClearSelections();
+        for (const auto &r : ranges)
+            MSelections::AddSelection(r.first, r.second);
+    }
+};
+
+TEST_F(Handlers, SetPathStoresTheFolderOfTheNamedKind) {
+    struct Case { const char *kind; QString *path; };
+    const Case cases[] = {{"load", &MPreferences::PathLoad}, {"SAVE", &MPreferences::PathSave},
+                          {"Script", &MPreferences::PathScript}, {"log", &MPreferences::PathLog}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(Exec(QStringLiteral("_setpath %1,C:\\data").arg(QLatin1String(c.kind))), 0);
+        EXPECT_EQ(*c.path, QStringLiteral("C:\\data"));
+    }
+    EXPECT_EQ(Exec(QStringLiteral("_setpath temp,C:\\other")), -2);
+    EXPECT_TRUE(Terminal().endsWith(QStringLiteral("usage: _setpath <type>,<path>\r\n")));
+}
+
+TEST_F(Handlers, FillMemoryChoosesBytesOrWordsByValue) {
+    struct Case { const char *value; uint8_t even, odd; };
+    const Case cases[] = {{"FF", 0xFF, 0xFF}, {"00FF", 0xFF, 0xFF}, {"100", 0x00, 0x01}, {"%1", 0x34, 0x12}};
+    ScriptVariables[1] = 0x1234;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        Select({{0x100, 0x103}});
+        EXPECT_EQ(Exec(QStringLiteral("_fillmemory ") + QLatin1String(c.value)), 0);
+        EXPECT_EQ(MMemory::GetByte(0x102), c.even);
+        EXPECT_EQ(MMemory::GetByte(0x103), c.odd);
+        EXPECT_TRUE(MMemory::IsDefined(0x100));
+    }
+    ScriptVariables[1] = -1;
+    EXPECT_EQ(Exec(QStringLiteral("_fillmemory %1")), -2);
+    EXPECT_EQ(Exec(QStringLiteral("_paste %1")), -2);
+}
+
+TEST_F(Handlers, SelectionEditsRefuseIndexesAndAddressesTheyCannotUse) {
+    Select({{0x100, 0x1FF}, {0x300, 0x3FF}, {0x500, 0x5FF}});
+    EXPECT_EQ(Exec(QStringLiteral("_moveselection 5,10")), -2);
+    EXPECT_EQ(Exec(QStringLiteral("_removeselection 2000")), -2);
+    EXPECT_EQ(Exec(QStringLiteral("_removeselection %7x")), -2);   // a variable only by the loose analysis
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 3);
+    EXPECT_EQ(MSelections::SelectionList.SelectionStart[0], 0x100);
+
+    ScriptVariables[1] = 1;
+    EXPECT_EQ(Exec(QStringLiteral("_moveselection %1,10")), 0);
+    EXPECT_EQ(MSelections::SelectionList.SelectionStart[1], 0x310);
+    EXPECT_EQ(Exec(QStringLiteral("_removeselection %1")), 0);
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 2);
+    EXPECT_EQ(MSelections::SelectionList.SelectionStart[1], 0x500);
+
+    ScriptVariables[2] = MMemory::MemoryEnd + 1;
+    EXPECT_EQ(Exec(QStringLiteral("_addselection 800,%2")), -2);
+    EXPECT_EQ(Exec(QStringLiteral("_addselection 800,8FF")), 0);
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 3);
+    EXPECT_EQ(Exec(QStringLiteral("_clearselections")), 0);
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
+}
+
+TEST_F(Handlers, RefreshSfrSwitchesOrRedraws) {
+    EXPECT_EQ(Exec(QStringLiteral("_refreshsfr off")), 0);
+    EXPECT_EQ(MPreferences::RefreshSfr, 0);
+    EXPECT_EQ(Exec(QStringLiteral("_refreshsfr 1")), 0);
+    EXPECT_EQ(MPreferences::RefreshSfr, 1);
+    EXPECT_EQ(Exec(QStringLiteral("_refreshsfr 0.4")), -2);
+    EXPECT_EQ(MPreferences::RefreshSfr, 1);
+    view.calls.clear();
+    EXPECT_EQ(Exec(QStringLiteral("_refreshsfr")), 0);
+    EXPECT_EQ(view.calls, QStringList{"RefreshSfrWindow"});
+}
+
+TEST_F(Handlers, ClearTerminalWindowEmptiesThePane) {
+    Text2Buffer(QStringLiteral("something\r\n"));
+    EXPECT_EQ(Exec(QStringLiteral("_clearterminalwindow")), 0);
+    EXPECT_EQ(Terminal(), QString());
+}
+
+class TargetHandlers : public testing_support::SimLinkTest {
+protected:
+    void SetUp() override {
+        SimLinkTest::SetUp();
+        MShellcommands::InitShellCommands();
+        ScriptVariables.fill(0);
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = MKernel::AddKernel();
+        MKernel::AddFeature("WRITEBLOCK", -1);
+        MPreferences::TargetState = MPreferences::Connected;
+        Start();
+    }
+    void TearDown() override {
+        MPreferences::TargetState = MPreferences::NotConnected;
+        SimLinkTest::TearDown();
+    }
+    sim::SimTarget &target() { return link_->target(); }
+};
+
+TEST_F(TargetHandlers, WordsGoBetweenTargetImageAndVariables) {
+    EXPECT_EQ(Exec(QStringLiteral("_w16 F000,1234")), 0);
+    EXPECT_EQ(target().word(0xF000), 0x1234);
+    EXPECT_FALSE(MMemory::IsDefined(0xF000));   // _w16 leaves the image alone
+
+    EXPECT_EQ(Exec(QStringLiteral("_r16 F000,%1")), 0);
+    EXPECT_EQ(ScriptVariables[1], 0x1234);
+    EXPECT_EQ(Exec(QStringLiteral("_r16 F000")), 0);
+    EXPECT_EQ(MMemory::GetByte(0xF000), 0x34);
+    EXPECT_TRUE(MMemory::IsInSync(0xF001));
+
+    EXPECT_EQ(Exec(QStringLiteral("_mov 100,BEEF")), 0);
+    EXPECT_EQ(target().word(0x100), 0xBEEF);
+    EXPECT_EQ(MMemory::GetByte(0x101), 0xBE);
+    EXPECT_EQ(MMemory::GetFlags(0x100), MMemory::Defined | MMemory::InSync);
+
+    MMemory::PutByte(0x200, 0x34);
+    MMemory::PutByte(0x201, 0x92);
+    EXPECT_EQ(Exec(QStringLiteral("_d16 200,F002")), 0);
+    EXPECT_EQ(target().word(0xF002), 0x9234);
+    ScriptVariables[4] = 0x300;
+    EXPECT_EQ(Exec(QStringLiteral("_u16 F000,%4")), 0);
+    EXPECT_EQ(MMemory::GetByte(0x300), 0x34);
+    EXPECT_EQ(MMemory::GetByte(0x301), 0x12);
+
+    ScriptVariables[5] = -1;
+    EXPECT_EQ(Exec(QStringLiteral("_w16 %5,1")), -2);
+    EXPECT_EQ(Exec(QStringLiteral("_r16 F000,%7x")), -2);
+    EXPECT_TRUE(target().protocolErrors().isEmpty()) << target().protocolErrors().join('\n').toStdString();
+}
+
+TEST_F(TargetHandlers, WriteSequenceNeedsItsKernelFeature) {
+    const int32_t buffer = MPreferences::TransferBufferStartAddress;
+    EXPECT_EQ(Exec(QStringLiteral("_movseq 100,1,102,2,104")), -5);
+    EXPECT_TRUE(Terminal().endsWith(QStringLiteral("*ERROR: Feature not supported by this kernel\r\n")));
+    EXPECT_FALSE(MMemory::IsDefined(buffer));
+    EXPECT_TRUE(link_->sent().isEmpty());
+
+    MKernel::AddFeature("WRITESEQ", -1);
+    EXPECT_EQ(Exec(QStringLiteral("_movseq 100,1,102,2,104")), 0);
+    EXPECT_EQ(target().word(0x100), 0x0001);
+    EXPECT_EQ(target().word(0x102), 0x0002);
+    EXPECT_EQ(target().word(0x104), 0xCCCC);   // the odd fifth parameter is ignored
+    EXPECT_EQ(MMemory::GetByte(buffer + 6), 0x02);
+    EXPECT_EQ(MMemory::GetByte(buffer + 7), 0x01);
+    EXPECT_EQ(MMemory::GetByte(buffer + 10), 0x02);
+    EXPECT_TRUE(MMemory::IsInSync(0x103));
+}
+
+TEST_F(TargetHandlers, JumpMarksTheUserProgramAndAFailureKeepsTheState) {
+    view.calls.clear();
+    EXPECT_EQ(Exec(QStringLiteral("_jmp 2000")), 0);
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::UserProgramRunning);
+    EXPECT_TRUE(view.calls.contains("RefreshStatus"));
+    EXPECT_EQ(target().lastRunAddress(), 0x2000u);
+
+    Start();
+    MPreferences::TargetState = MPreferences::Connected;
+    target().setSilent(true);
+    EXPECT_EQ(Exec(QStringLiteral("_jmp 2000")), 28674);
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+}
+
+TEST_F(TargetHandlers, SendTakesTextOrHexadecimalPairs) {
+    struct Case { const char *text; QByteArray bytes; };
+    const Case cases[] = {{":41424", "AB"}, {":4G41", "A"}, {"AB", "AB"}, {":", ""}};
+    for (const Case &c : cases) {
+        Start();
+        EXPECT_EQ(Exec(QStringLiteral("_send ") + QLatin1String(c.text)), 0);
+        EXPECT_EQ(link_->sent(), c.bytes) << c.text;
+    }
+}
+
+} // namespace
