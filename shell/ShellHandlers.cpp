@@ -6,8 +6,11 @@
 #include "core/MPreferences.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
+#include "link/MConnect.h"
 #include "link/MIdRegisters.h"
+#include "link/MInitTarget.h"
 #include "link/MKernel.h"
+#include "link/MRelocate.h"
 #include "link/MTargetGuards.h"
 #include "link/MTransfers.h"
 #include "shell/MExecutor.h"
@@ -181,6 +184,19 @@ void RemoveSelection(CommandCall &c) {
     c.status = MCommands::RemoveSelection(index);
 }
 
+// ---- Group 5 -------------------------------------------------------------
+
+void Connect(CommandCall &c) {
+    int16_t prompt = 1;
+    if (c.count() >= 1) {
+        if (c.text(0).toUpper() != QLatin1String("NOPROMPT"))
+            return Reject(c);
+        prompt = 0;
+    }
+    c.handlerResult = MCommands::Connect(prompt);
+    SetRunning(c.handlerResult, MPreferences::Connected);
+}
+
 // ---- Group 6 -------------------------------------------------------------
 
 void Upload(CommandCall &c) {
@@ -301,6 +317,13 @@ void Einit(CommandCall &c) {
     if (Busy(c))
         return;
     c.handlerResult = FComPort::instance().Cmd_Einit();
+}
+
+void MoveMonitor(CommandCall &c) {
+    const int32_t address = MMisc::HexToLong(c.text(0));
+    if (address < 0)
+        return Reject(c);
+    c.handlerResult = MCommands::RelocateMonitor(address);
 }
 
 void SetProtection(CommandCall &c) {
@@ -473,10 +496,10 @@ void RunHandler(CommandCall &c) {
     case 0x4004: MoveSelection(c); break;
     case 0x4005: RemoveSelection(c); break;
     // 5 connection
-    case 0x5001: NotAvailable(c); break;  // PENDING(Connect)
-    case 0x5002: NotAvailable(c); break;  // PENDING(Reconnect)
-    case 0x5003: NotAvailable(c); break;  // PENDING(Disconnect)
-    case 0x5004: NotAvailable(c); break;  // PENDING(OpenComPort)
+    case 0x5001: Connect(c); break;
+    case 0x5002: c.handlerResult = MCommands::Reconnect(); break;
+    case 0x5003: MCommands::Disconnect(); break;
+    case 0x5004: MCommands::OpenComPort(); break;
     // 6 transfer
     case 0x6001: c.handlerResult = MCommands::DownloadSelection(); break;
     case 0x6002: Upload(c); break;
@@ -493,7 +516,7 @@ void RunHandler(CommandCall &c) {
     case 0x7003: NotAvailable(c); break;  // PENDING(CallDriver)
     // 8 target misc
     case 0x8001: Einit(c); break;
-    case 0x8002: NotAvailable(c); break;  // PENDING(RelocateMonitor)
+    case 0x8002: MoveMonitor(c); break;
     case 0x8003: SetProtection(c); break;
     case 0x8004: NotAvailable(c); break;  // PENDING(SetPllcon)
     case 0x8005: NotAvailable(c); break;  // PENDING(SetRstcon)
@@ -540,7 +563,7 @@ void RunHandler(CommandCall &c) {
     case 0xE001: c.handlerResult = MCommands::ShowIdRegisters(); break;
     case 0xE002: NotAvailable(c); break;  // PENDING(ChecksumXor)
     case 0xE003: NotAvailable(c); break;  // PENDING(ChecksumAddc)
-    case 0xE004: NotAvailable(c); break;  // PENDING(InitTarget)
+    case 0xE004: c.handlerResult = MCommands::InitTarget(); break;
     // 15 view
     case 0xF001: NotAvailable(c); break;  // PENDING(DumpSelection)
     case 0xF002: NotAvailable(c); break;  // PENDING(DumpSelection)

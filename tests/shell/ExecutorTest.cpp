@@ -90,6 +90,7 @@ TEST_F(Executor, AFailedOperationGivesTheCommandsCode) {
     TerminalLog::instance().ClearTerminal();
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_PROGRAM"), false), -12286);
     EXPECT_EQ(Lines(), (QStringList{">_PROGRAM", "*ERROR: Command _program is not available yet"}));
+    EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_idreg"), false), -8191);
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_clearselections"), false), 0);
 }
 

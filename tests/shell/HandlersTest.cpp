@@ -183,6 +183,20 @@ TEST_F(TargetHandlers, JumpMarksTheUserProgramAndAFailureKeepsTheState) {
     EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
 }
 
+TEST_F(TargetHandlers, ConnectTakesOnlyNoPromptAndDisconnectEndsTheState) {
+    EXPECT_EQ(Exec(QStringLiteral("_connect now")), -2);
+    EXPECT_TRUE(link_->sent().isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(Exec(QStringLiteral("_disconnect")), 0);
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    // The running monitor answers again on the reopened port.
+    EXPECT_EQ(Exec(QStringLiteral("_reconnect")), 0);
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    target().setSilent(true);
+    EXPECT_EQ(Exec(QStringLiteral("_reconnect")), int16_t(0x5002));
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+}
+
 TEST_F(TargetHandlers, SendTakesTextOrHexadecimalPairs) {
     struct Case { const char *text; QByteArray bytes; };
     const Case cases[] = {{":41424", "AB"}, {":4G41", "A"}, {"AB", "AB"}, {":", ""}};
