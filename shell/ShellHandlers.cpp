@@ -162,18 +162,15 @@ void AddSelection(CommandCall &c) {
 
 void MoveSelection(CommandCall &c) {
     int32_t index = 0;
-    const bool ok = IndexParam(c, 0, index);
-    int32_t displacement = 0;
+    if (!IndexParam(c, 0, index))
+        return Reject(c);
+    int32_t displacement = MMisc::HexToLong(c.text(1));
     if (c.arg(1).IsVariable) {
         const int16_t v = MVariables::GetVariableIndex(c.text(1));
-        displacement = v >= 0 ? ScriptVariables[size_t(v)] : -1;
         if (v < 0)
             return Reject(c);
-    } else {
-        displacement = MMisc::HexToLong(c.text(1));
+        displacement = ScriptVariables[size_t(v)];
     }
-    if (!ok)
-        return Reject(c);
     c.status = MCommands::MoveSelection(index, displacement);
 }
 

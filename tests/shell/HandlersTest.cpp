@@ -197,6 +197,25 @@ TEST_F(TargetHandlers, ConnectTakesOnlyNoPromptAndDisconnectEndsTheState) {
     EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
 }
 
+TEST_F(TargetHandlers, SetPSwitchesTheNamedLine) {
+    EXPECT_EQ(Exec(QStringLiteral("_setp dtr,1")), 0);
+    EXPECT_TRUE(link_->pipe().dtr());
+    EXPECT_EQ(Exec(QStringLiteral("_setp RESET,1")), 0);
+    EXPECT_TRUE(link_->pipe().rts());
+    EXPECT_EQ(Exec(QStringLiteral("_setp bsl,0")), 0);
+    EXPECT_FALSE(link_->pipe().dtr());
+    EXPECT_EQ(Exec(QStringLiteral("_setp RTS,ON")), -2);   // only 0 and 1 are levels here
+    EXPECT_EQ(Exec(QStringLiteral("_setp CTS,0")), -2);
+    EXPECT_TRUE(link_->pipe().rts());
+}
+
+TEST_F(TargetHandlers, SendFileSendsTheBytesOfAnExistingFile) {
+    WriteFile(QStringLiteral("bytes.bin"), QByteArray("\x00\xff\x41", 3));
+    EXPECT_EQ(Exec(QStringLiteral("_sendfile bytes.bin")), 0);
+    EXPECT_EQ(link_->sent(), QByteArray("\x00\xff\x41", 3));
+    EXPECT_EQ(Exec(QStringLiteral("_sendfile none.bin")), -2);
+}
+
 TEST_F(TargetHandlers, SendTakesTextOrHexadecimalPairs) {
     struct Case { const char *text; QByteArray bytes; };
     const Case cases[] = {{":41424", "AB"}, {":4G41", "A"}, {"AB", "AB"}, {":", ""}};
