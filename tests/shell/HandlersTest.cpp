@@ -183,6 +183,21 @@ TEST_F(TargetHandlers, JumpMarksTheUserProgramAndAFailureKeepsTheState) {
     EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
 }
 
+TEST_F(TargetHandlers, MonitorCommandsOfTheMiscGroup) {
+    EXPECT_EQ(Exec(QStringLiteral("_einit")), 0);
+    EXPECT_EQ(target().einitCount(), 1);
+
+    EXPECT_EQ(Exec(QStringLiteral("_setprotection 3,A5")), -5);
+    EXPECT_TRUE(Terminal().endsWith(QStringLiteral("*ERROR: Feature not supported by this kernel\r\n")));
+    MKernel::AddFeature("SETPROTECTION", -1);
+    EXPECT_EQ(Exec(QStringLiteral("_setprotection 3,00,5A")), 0);
+    EXPECT_EQ(target().protectionLevel(), 3);
+
+    EXPECT_EQ(Exec(QStringLiteral("_srst")), 0);
+    EXPECT_EQ(target().resetCount(), 1);
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::UserProgramRunning);
+}
+
 TEST_F(TargetHandlers, ConnectTakesOnlyNoPromptAndDisconnectEndsTheState) {
     EXPECT_EQ(Exec(QStringLiteral("_connect now")), -2);
     EXPECT_TRUE(link_->sent().isEmpty());
