@@ -2,6 +2,7 @@
 
 #include "core/MInitRegs.h"
 #include "core/MMainPending.h"
+#include "core/MMcTypes.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
@@ -155,8 +156,7 @@ void Main() {
 
     // 5. Catalogues.
     Step(QStringLiteral("ReadMcTypes"));
-    // PENDING(ReadMcTypes): read the controller-type catalogue "mctypes.dat"; replaces the line below.
-    MPending::ReportIfMissing(QStringLiteral("mctypes.dat"));
+    MPreferences::ReadMcTypes(QStringLiteral("mctypes.dat"));
     Step(QStringLiteral("ReadKernelFile"));
     MKernel::ReadKernelFile(QStringLiteral("kernel.dat"));
     Progress(30);

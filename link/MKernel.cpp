@@ -1,6 +1,7 @@
 #include "link/MKernel.h"
 
 #include "core/MMisc.h"
+#include "core/MMcTypes.h"
 #include "core/MPreferences.h"
 #include "ui/TerminalLog.h"
 
@@ -153,8 +154,7 @@ void ActivateKernel(const QString &name) {
 }
 
 void ActivateDefaultKernel() {
-    // PENDING(GetDefaultKernel): the controller type's own default kernel comes first.
-    QString name;
+    QString name = MPreferences::GetDefaultKernel(MPreferences::McType, MPreferences::KLine);
     if (FindKernel(name) < 0) {
         const bool kline = MPreferences::KLine == 1;
         switch (MPreferences::ControllerFamily) {
