@@ -1,12 +1,14 @@
 #include "core/MPreferences.h"
 
 #include "core/MMisc.h"
+#include "core/MSfrDefs.h"
 #include "core/MainView.h"
 
 namespace MPreferences {
 
 void InitSettings() {
     TargetState = NotConnected;
+    SfrCount = 0;
     // Tables owned by other modules count from zero until their readers run.
     IdRegisterAddress = {0xF07E, 0xF07C, 0xF07A, 0xF078, 0xF076, 0xF070};
     mainView().HideRecentScriptItems();

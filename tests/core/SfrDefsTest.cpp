@@ -1,0 +1,280 @@
+// The SFR table: definition-file grammar, the binary cache beside it and the
+// lookups over the table.
+#include "core/MMisc.h"
+#include "core/MSfrDefs.h"
+#include "tests/support/TestSupport.h"
+#include "ui/TerminalLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+using namespace MPreferences;
+
+namespace {
+
+const QString kDef = QStringLiteral("SFRDEF\\T.SFR");
+const QString kCache = QStringLiteral("SFRDEF\\T.sb");
+
+// One record as a line: name, address, register number, X when extended,
+// then every defined bit as bit:width:name.
+QString Dump(const SfrDefinition &s) {
+    QString line = QStringLiteral("%1 %2 %3%4")
+                       .arg(s.Name, MMisc::HexPad(s.Address, 4), MMisc::HexPad(s.RegNumber, 2),
+                            s.IsExtended ? QStringLiteral(" X") : QString());
+    for (int b = 0; b < SfrBits; ++b)
+        if (s.BitWidth[b] || !s.BitName[b].isEmpty())
+            line += QStringLiteral(" %1:%2:%3").arg(b).arg(s.BitWidth[b]).arg(s.BitName[b]);
+    return line;
+}
+
+// The table without the two registers that every read adds.
+QStringList Table() {
+    QStringList out;
+    for (int i = 0; i < SfrCount; ++i)
+        if (SfrTable[i].Name != QLatin1String("ZEROS") && SfrTable[i].Name != QLatin1String("ONES"))
+            out << Dump(SfrTable[i]);
+    return out;
+}
+
+// Readable in a failure message.
+std::string Lines(const QStringList &lines) { return lines.join(QStringLiteral(" | ")).toStdString(); }
+
+std::vector<SfrDefinition> Snapshot() { return {SfrTable.begin(), SfrTable.begin() + SfrCount}; }
+
+class SfrDefs : public testing_support::TamrikTest {
+protected:
+    QString Path(const QString &stored) const {
+        return ProgramDir() + QLatin1Char('/') + QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
+    // Sets a file's modification time to `secondsAgo` before now.
+    void SetAge(const QString &stored, int secondsAgo) const {
+        QFile f(Path(stored));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    }
+    void Read(const QByteArray &text) {
+        WriteFile(QStringLiteral("SFRDEF/T.SFR"), text);
+        ReadSfrDefinitions(kDef);
+    }
+};
+
+TEST_F(SfrDefs, ParsesRegistersAndFieldsAndAddsZerosAndOnes) {
+    Read("SFR 0xFF10 PSW\r\nBFLD PSW.12-15 ILVL\r\n");
+    ASSERT_EQ(SfrCount, 3);
+    EXPECT_EQ(Dump(SfrTable[0]), "ONES FF1E 8F");
+    EXPECT_EQ(Dump(SfrTable[1]), "PSW FF10 88 12:4:ILVL");
+    EXPECT_EQ(Dump(SfrTable[2]), "ZEROS FF1C 8E");
+    EXPECT_EQ(Terminal(), "");
+}
+
+TEST_F(SfrDefs, LineGrammar) {
+    struct Case {
+        const char *file;
+        QStringList table;
+    };
+    const Case cases[] = {
+        {"SFR 0xF000 X", {"X F000 00 X"}},
+        {"SFR 0xFE00 DPP0", {"DPP0 FE00 00"}},
+        {"SFR 0xFF10 PSW\nBFLD PSW.15-12 ILVL", {"PSW FF10 88 12:4:ILVL"}},
+        {"SFR 0xFF10 PSW\nBFLD PSW.3 ONE", {"PSW FF10 88 3:1:ONE"}},
+        {"BIT PSW.3 V\nSFR 0xFF10 PSW", {"PSW FF10 88"}},
+        // Comments and the text from the first comma go; keywords in any case.
+        {"sfr 0xff10 psw , the status ; comment\n  bit psw.3 v ; overflow", {"PSW FF10 88 3:1:V"}},
+        {"SFR 0xFF10 PSW\nBITFLD PSW.4 F,4", {"PSW FF10 88 4:1:F"}},
+        // A bit name keeps its first word, as the cache gives it back.
+        {"SFR 0xFF10 PSW\nBIT PSW.3 OV flag", {"PSW FF10 88 3:1:OV"}},
+        // Bits outside 0 to 15, no dot, no bit number, no name: ignored.
+        {"SFR 0xFF10 PSW\nBIT PSW.16 A\nBFLD PSW.14-16 B\nBIT PSW 3 C\nBIT PSW.X D\nBIT PSW.5", {"PSW FF10 88"}},
+        // A line with two keywords is read once, by the first of them.
+        {"SFR 0xFF10 PSW\nBIT PSW.0 SFRBIT\nSFR 0xFF12 BITCON.X", {"BITCON.X FF12 89", "PSW FF10 88 0:1:SFRBIT"}},
+        {"SFR 0xFF10 PSW\nBFLD PSW.0-3 BITFLDX", {"PSW FF10 88 0:4:BITFLDX"}},
+        // Address digits that HexToLong refuses: the register stays, at -1.
+        {"SFR 0xZZ Q", {"Q FFFFFFFF 00 X"}},
+        {"SFR 0xFF1C ZEROS\nSFR 0xFF10 PSW", {"PSW FF10 88"}},
+        {"SFR 0xFF10 B\nSFR 0xFF12 A\nSFR 0xFF14 B", {"A FF12 89", "B FF10 88", "B FF14 8A"}},
+        {"nothing here\n\nREG 0xFF10 R", {}},
+    };
+    for (const Case &c : cases) {
+        Read(c.file);
+        EXPECT_EQ(Lines(Table()), Lines(c.table)) << c.file;
+        EXPECT_EQ(Terminal(), "") << c.file;
+        EXPECT_EQ(GetSfrIndex("ZEROS") >= 0 && GetSfrIndex("ONES") >= 0, true) << c.file;
+    }
+    Read("SFR 0xFF1C ZEROS");
+    EXPECT_EQ(SfrCount, 2);
+}
+
+TEST_F(SfrDefs, MissingFileEmptiesTheTableWithTheOneLine) {
+    Read("SFR 0xFF10 PSW");
+    ASSERT_GT(SfrCount, 0);
+    ReadSfrDefinitions("SFRDEF\\NONE.SFR");
+    EXPECT_EQ(SfrCount, 0);
+    EXPECT_EQ(Terminal(), "*ERROR: File SFRDEF\\NONE.SFR not found\r\n");
+    EXPECT_EQ(GetSfrIndex("PSW"), -1);
+}
+
+TEST_F(SfrDefs, CacheNameReplacesTheExtension) {
+    EXPECT_EQ(SfrCacheName("SFRDEF\\KARDU.SFR"), "SFRDEF\\KARDU.sb");
+    EXPECT_EQ(SfrCacheName("C:\\my.dir\\KARDU"), "C:\\my.dir\\KARDU.sb");
+    EXPECT_EQ(SfrCacheName("a.b.sfr"), "a.b.sb");
+}
+
+TEST_F(SfrDefs, CacheRecordsHaveTheFixedLayout) {
+    Read("SFR 0xFF10 PSW\nBFLD PSW.12-15 ILVL\nSFR 0xF000 X");
+    const QByteArray cache = ReadFile("SFRDEF/T.sb");
+    ASSERT_EQ(cache.size(), 4 * 619 - 2);   // ONES PSW X ZEROS; the last lacks 2 bytes
+    const char *psw = cache.constData() + 619;
+    EXPECT_EQ(QByteArray(psw, 32), QByteArray("PSW").leftJustified(32, ' '));
+    EXPECT_EQ(qFromLittleEndian<int32_t>(psw + 32), 0xFF10);
+    EXPECT_EQ(qFromLittleEndian<int16_t>(psw + 36), 0x88);
+    EXPECT_EQ(QByteArray(psw + 38 + 12 * 32, 32), QByteArray("ILVL").leftJustified(32, ' '));
+    EXPECT_EQ(QByteArray(psw + 38, 32), QByteArray(32, ' '));
+    EXPECT_EQ(psw[550 + 12], 4);
+    EXPECT_EQ(qFromLittleEndian<uint16_t>(psw + 615), 0);
+    const char *x = cache.constData() + 2 * 619;
+    EXPECT_EQ(qFromLittleEndian<uint16_t>(x + 615), 0xFFFF);
+}
+
+TEST_F(SfrDefs, ANewerCacheIsReadAndAnOlderOrEqualOneIsNot) {
+    const QByteArray original = "SFR 0xFF10 PSW\nBIT PSW.3 V\n";
+    Read(original);
+    const std::vector<SfrDefinition> parsed = Snapshot();
+    // The text changes, but the cache is newer: it answers, record for record.
+    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SP\n");
+    SetAge(kDef, 100);
+    ReadSfrDefinitions(kDef);
+    EXPECT_EQ(Snapshot(), parsed);
+    // A cache exactly as old as the text is not used, and is rewritten.
+    QFile def(Path(kDef));
+    ASSERT_TRUE(def.open(QIODevice::ReadOnly));
+    const QDateTime when = def.fileTime(QFileDevice::FileModificationTime);
+    QFile cache(Path(kCache));
+    ASSERT_TRUE(cache.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cache.setFileTime(when, QFileDevice::FileModificationTime));
+    cache.close();
+    ReadSfrDefinitions(kDef);
+    EXPECT_EQ(Lines(Table()), "SP FF12 89");
+    // A text edited after its cache is parsed again.
+    WriteFile("SFRDEF/T.SFR", original);
+    SetAge(kCache, 100);
+    ReadSfrDefinitions(kDef);
+    EXPECT_EQ(Snapshot(), parsed);
+    EXPECT_EQ(Terminal(), "");
+}
+
+TEST_F(SfrDefs, ADamagedCacheIsRebuiltFromTheText) {
+    const QByteArray text = "SFR 0xFF10 PSW\nBFLD PSW.12-15 ILVL\nSFR 0xF000 X\n";
+    Read(text);
+    const std::vector<SfrDefinition> parsed = Snapshot();
+    const QByteArray good = ReadFile("SFRDEF/T.sb");
+    ASSERT_EQ(good.size(), 4 * 619 - 2);
+    auto patched = [&good](int at, QByteArray bytes) {
+        QByteArray c = good;
+        c.replace(at, bytes.size(), bytes);
+        return c;
+    };
+    QByteArray unsorted = good;
+    std::swap_ranges(unsorted.begin(), unsorted.begin() + 619, unsorted.begin() + 619);
+    const struct {
+        const char *what;
+        QByteArray cache;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"one byte short", good.left(good.size() - 1)},
+        {"half a record", good.left(619 + 300)},
+        {"a longer record size", QByteArray(4 * 620, ' ')},
+        {"zeros", QByteArray(good.size(), '\0')},
+        {"a name of control bytes", patched(619, QByteArray(32, '\x01'))},
+        {"a blank name", patched(619, QByteArray(32, ' '))},
+        {"extended flag neither 0 nor FFFF", patched(619 + 615, QByteArray::fromHex("0100"))},
+        {"register number of another address", patched(619 + 36, QByteArray::fromHex("1000"))},
+        {"a field past bit 15", patched(619 + 550 + 12, "\x05")},
+        {"records out of order", unsorted},
+    };
+    for (const auto &c : cases) {
+        TerminalLog::instance().ClearTerminal();
+        WriteFile("SFRDEF/T.sb", c.cache);
+        SetAge(kDef, 100);
+        ReadSfrDefinitions(kDef);
+        EXPECT_EQ(Snapshot(), parsed) << c.what;
+        EXPECT_EQ(ReadFile("SFRDEF/T.sb"), good) << c.what;
+        EXPECT_EQ(Terminal(), "*WARNING: File SFRDEF\\T.sb is damaged; read SFRDEF\\T.SFR instead\r\n") << c.what;
+    }
+}
+
+TEST_F(SfrDefs, ACacheWithTwoUnusedBytesAfterItsLastRecordIsRead) {
+    Read("SFR 0xFF10 PSW\n");
+    const std::vector<SfrDefinition> parsed = Snapshot();
+    WriteFile("SFRDEF/T.sb", ReadFile("SFRDEF/T.sb") + QByteArray(2, '\0'));
+    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SP\n");
+    SetAge(kDef, 100);
+    ReadSfrDefinitions(kDef);
+    EXPECT_EQ(Snapshot(), parsed);
+    EXPECT_EQ(Terminal(), "");
+}
+
+TEST_F(SfrDefs, ACacheThatCannotBeWrittenIsReportedAndTheTableStands) {
+    QDir().mkpath(Path(kCache));
+    Read("SFR 0xFF10 PSW\n");
+    EXPECT_EQ(Lines(Table()), "PSW FF10 88");
+    EXPECT_EQ(Terminal(), "*WARNING: File SFRDEF\\T.sb could not be written\r\n");
+}
+
+TEST_F(SfrDefs, TheTableKeepsItsBounds) {
+    QByteArray text;
+    for (int i = 0; i < MaxSfrs + 2; ++i)
+        text += "SFR 0x" + QByteArray::number(i * 2, 16) + " R" + QByteArray::number(i) + "\n";
+    text += "BIT R8194.0 LOST\n";
+    Read(text);
+    EXPECT_EQ(SfrCount, MaxSfrs);
+    EXPECT_GE(GetSfrIndex("R8192"), 0);
+    EXPECT_EQ(GetSfrIndex("R8193"), -1);
+    EXPECT_EQ(GetSfrIndex("ZEROS"), -1);
+    EXPECT_EQ(Terminal(), "*WARNING: File SFRDEF\\T.SFR line 8194: the SFR table holds 8193 registers; "
+                          "R8193 and all further registers ignored\r\n");
+    // The full table goes through the cache unchanged.
+    const std::vector<SfrDefinition> parsed = Snapshot();
+    SetAge(kDef, 100);
+    ReadSfrDefinitions(kDef);
+    EXPECT_EQ(Snapshot(), parsed);
+}
+
+TEST_F(SfrDefs, NamesLongerThanTheCacheHoldsAreCutOnReading) {
+    const QByteArray name(40, 'N');
+    Read("SFR 0xFF10 " + name + "\nBIT " + name.left(32) + ".1 " + name + "\n");
+    const QString cut(32, QLatin1Char('N'));
+    EXPECT_EQ(Lines(Table()), Lines({cut + " FF10 88 1:1:" + cut}));
+    EXPECT_EQ(Terminal(), "*WARNING: File SFRDEF\\T.SFR line 1: " + QString(name) + " is longer than 32 characters, cut to " +
+                              cut + "\r\n*WARNING: File SFRDEF\\T.SFR line 2: " + QString(name) +
+                              " is longer than 32 characters, cut to " + cut + "\r\n");
+}
+
+TEST_F(SfrDefs, ParsedAndCachedTablesAreTheSame) {
+    Read("SFR 0xFF10 PSW\nBIT PSW.0 C\nBIT PSW.1 V flag\nBFLD PSW.12-15 ILVL\nSFR 0xF1C0 EXICON\n"
+         "BFLD EXICON.0-1 EXI0ES\n");
+    const std::vector<SfrDefinition> parsed = Snapshot();
+    ASSERT_TRUE(ReadSfrCache(kCache));
+    EXPECT_EQ(Snapshot(), parsed);
+}
+
+TEST_F(SfrDefs, Lookups) {
+    Read("SFR 0xFE10 CP\nSFR 0xF010 XCP\nSFR 0xFF10 PSW\nSFR 0xFF12 PSW\n");
+    EXPECT_EQ(GetSfrAddress("psw"), 0xFF10);
+    EXPECT_EQ(GetSfrAddress("NONE"), -1);
+    EXPECT_EQ(SfrTable[GetSfrIndex("Cp")].Name, "CP");
+    EXPECT_EQ(GetSfrIndex("NONE"), -1);
+    // CP and XCP share register number 08; only the extended flag tells them apart.
+    EXPECT_EQ(SfrTable[GetSfrIndexByReg(0x08)].Name, "CP");
+    EXPECT_EQ(SfrTable[GetSfrIndexByReg(0x08, true)].Name, "XCP");
+    EXPECT_EQ(GetSfrIndexByReg(0x77), -1);
+    EXPECT_EQ(SfrTable[GetSfrIndexByAddress(0xF010)].Name, "XCP");
+    EXPECT_EQ(GetSfrIndexByAddress(0xF012), -1);
+    // Records past the count are not looked at.
+    SfrCount = 0;
+    EXPECT_EQ(GetSfrIndex("CP"), -1);
+    EXPECT_EQ(GetSfrIndexByAddress(0xFE10), -1);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// The program's own readers over the default files shipped in data/: every
+// file reads without a warning, and the SFR cache gives back what was parsed.
+#include "core/MMcTypes.h"
+#include "core/MMisc.h"
+#include "core/MSfrDefs.h"
+#include "tests/support/TestSupport.h"
+#include "ui/TerminalLog.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace MPreferences;
+
+namespace {
+
+class ShippedDefinitions : public testing_support::TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        const QString data = QStringLiteral(TAMRIK_SOURCE_DIR) + QStringLiteral("/data");
+        QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            if (from.endsWith(QLatin1String("CMakeLists.txt")))
+                continue;
+            const QString to = ProgramDir() + QLatin1Char('/') + QDir(data).relativeFilePath(from);
+            QDir().mkpath(QFileInfo(to).path());
+            ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+        }
+    }
+};
+
+TEST_F(ShippedDefinitions, CatalogueAndSfrFilesReadWithoutAWarning) {
+    ReadMcTypes(QStringLiteral("mctypes.dat"));
+    ASSERT_GT(McTypeCount, 0);
+    EXPECT_GE(GetMcTypeIndex(QStringLiteral("MKARDU_BB")), 0);
+    for (int i = 0; i < McTypeCount; ++i) {
+        const ControllerType &t = ControllerTypes[i];
+        const std::string name = t.Name.toStdString();
+        ReadSfrDefinitions(t.SfrFile);
+        EXPECT_GT(SfrCount, 2) << name;
+        for (const char *reg : {"CP", "SP", "PSW", "ZEROS", "ONES"})
+            EXPECT_GE(GetSfrIndex(reg), 0) << name << ": " << reg;
+        const std::vector<SfrDefinition> parsed(SfrTable.begin(), SfrTable.begin() + SfrCount);
+        ASSERT_TRUE(ReadSfrCache(SfrCacheName(t.SfrFile))) << name;
+        EXPECT_TRUE(std::equal(parsed.begin(), parsed.end(), SfrTable.begin(), SfrTable.begin() + SfrCount)) << name;
+    }
+    EXPECT_EQ(Terminal(), "");
+}
+
+} // namespace
