@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "link/MTargetGuards.h"
 #include "ui/TerminalLog.h"
@@ -12,10 +13,8 @@ namespace MInitRegs {
 void ClearInitRegs() { InitRegisterCount = 0; }
 
 void AddInitReg(const QString &name, int32_t address, int32_t value) {
-    if (address < 1) {
-        address = -1;
-        // PENDING(GetSfrAddress): address := MPreferences::GetSfrAddress(name).
-    }
+    if (address < 1)
+        address = MPreferences::GetSfrAddress(name);
     if (address < 1 && !name.toUpper().startsWith(QStringLiteral("GENERIC")))
         return;
     if (InitRegisterCount >= MaxInitRegisters) {

@@ -5,6 +5,7 @@
 
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "link/MKernel.h"
 
 using namespace MPreferences;
@@ -362,9 +363,7 @@ int32_t FComPort::Cmd_ReadWord_Value(int32_t adr1) {
 }
 
 int16_t FComPort::cmd_readsfr(const QString &name) {
-    int32_t address = -1;
-    (void)name;
-    // PENDING(GetSfrAddress): address := the SFR's address by name from the SFR table.
+    const int32_t address = GetSfrAddress(name);
     if (address < 0)
         return -1;
     if (TargetState != Connected)

@@ -4,6 +4,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "link/MTargetGuards.h"
@@ -19,12 +20,6 @@ void Line(const QString &text) { Text2Buffer(text + NewLine()); }
 
 FComPort &Port() { return FComPort::instance(); }
 
-int32_t SfrAddress(const QString &name) {
-    (void)name;
-    // PENDING(GetSfrAddress): return MPreferences::GetSfrAddress(name).
-    return -1;
-}
-
 // An activation or mapping register: an SFR name, else a hexadecimal
 // address (the part after the first "X" when there is one).
 struct Register {
@@ -33,7 +28,7 @@ struct Register {
 };
 
 Register Resolve(const QString &text) {
-    if (const int32_t sfr = SfrAddress(text); sfr >= 0)
+    if (const int32_t sfr = MPreferences::GetSfrAddress(text); sfr >= 0)
         return {sfr, true};
     const QString upper = text.toUpper();
     const qsizetype x = upper.indexOf(QLatin1Char('X'));
@@ -121,7 +116,7 @@ int16_t InitTarget() {
     // PENDING(MemUnits): for units 0 .. MemUnitCount - 1: InitUnit(MemUnits[u], sysconFlag, failed).
 
     if (sysconFlag && ControllerFamily == 0) {
-        const Register syscon{SfrAddress(QStringLiteral("SYSCON")), true};
+        const Register syscon{MPreferences::GetSfrAddress(QStringLiteral("SYSCON")), true};
         if (syscon.address >= 0 && Update(syscon, QStringLiteral("SYSCON"), 4)) {
             Line(QStringLiteral("*Initialisation: Enable X-Peripherals via SYSCON"));
         } else {

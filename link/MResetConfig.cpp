@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
@@ -106,8 +107,7 @@ int16_t ReadResetConfig() {
             Line("*ERROR: reading reset configuration");
             return int16_t(-1 - int(i));
         }
-        int32_t address = -1;
-        // PENDING(GetSfrAddress): address := MPreferences::GetSfrAddress(name).
+        const int32_t address = MPreferences::GetSfrAddress(name);
         registers[i].word = MMemory::GetByte(address + 1) * 256 + MMemory::GetByte(address);
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "core/MInitRegs.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "link/MConnect.h"
 #include "link/MInitTarget.h"
 #include "link/MKernel.h"
@@ -154,4 +155,30 @@ TEST_F(InitTargetTest, EveryConnectInitialisesTheTarget) {
         << Terminal().toStdString();
     EXPECT_EQ(target().word(0xFE10), 0x1234);
     EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+}
+
+TEST_F(InitTargetTest, VelaSetsSysconBit2LastBeforeEinit) {
+    MPreferences::SfrTable[0].Name = "SYSCON";
+    MPreferences::SfrTable[0].Address = 0xFF12;
+    MPreferences::SfrCount = 1;
+    MPreferences::ControllerFamily = 0;
+    MPreferences::EInit = 1;
+    AddInitReg("SYSCON", 0, 0x0604);   // the address comes from the SFR table
+    AddInitReg("GENERIC1", 0xFE10, 0x1234);
+    EXPECT_EQ(InitTarget(), 0);
+    EXPECT_EQ(Terminal(), "*Initialisation: Write to SYSCON\r\n"
+                          "*Initialisation: Write to GENERIC1\r\n"
+                          "*Initialisation: Enable X-Peripherals via SYSCON\r\n"
+                          "*Initialisation: Call EINIT Command\r\n");
+    EXPECT_EQ(target().word(0xFF12), 0x0604);
+    MPreferences::SfrCount = 0;
+
+    // Without SYSCON in the table the step cannot be made: reported.
+    ClearInitRegs();
+    AddInitReg("SYSCON", 0xFF12, 0x0604);
+    TerminalLog::instance().ClearTerminal();
+    MPreferences::EInit = 0;
+    EXPECT_EQ(InitTarget(), -1);
+    EXPECT_TRUE(Terminal().endsWith("*ERROR: Initialisation: Enable X-Peripherals via SYSCON failed\r\n"));
+    EXPECT_EQ(target().word(0xFF12), 0x0600);
 }

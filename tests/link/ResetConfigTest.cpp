@@ -1,4 +1,7 @@
+#include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
+#include "link/MKernel.h"
 #include "link/MResetConfig.h"
 #include "tests/support/SimLink.h"
 #include "ui/TerminalLog.h"
@@ -102,4 +105,90 @@ TEST_F(ResetConfigRead, NeedsTheLink) {
     EXPECT_EQ(ReadResetConfig(), -100);
     EXPECT_EQ(Terminal(), "*ERROR: Not Connected to Target\r\n");
     EXPECT_TRUE(view.calls.contains("RefreshStatus"));
+}
+
+// With the registers in the SFR table and on the simulated chip.
+class ResetConfigFromChip : public ResetConfigRead {
+protected:
+    static void AddSfr(const char *name, int32_t address) {
+        MPreferences::SfrTable[MPreferences::SfrCount].Name = name;
+        MPreferences::SfrTable[MPreferences::SfrCount].Address = address;
+        ++MPreferences::SfrCount;
+    }
+    void SetUp() override {
+        ResetConfigRead::SetUp();
+        MPreferences::SfrCount = 0;
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = MKernel::AddKernel();
+        MKernel::AddFeature("READBLOCK", -1);
+    }
+    void TearDown() override {
+        MPreferences::SfrCount = 0;
+        ResetConfigRead::TearDown();
+    }
+};
+
+TEST_F(ResetConfigFromChip, QzRegistersAreReadAndDecoded) {
+    const struct { const char *name; int32_t address; quint16 value; } qz[] = {
+        {"RSTCFG", 0xF0C0, 0xA600}, {"FCONCS0", 0xF0C2, 0x0020}, {"TSTMOD", 0xF0C4, 0x4000},
+        {"RSTCON2", 0xF0C6, 0x0200}, {"SYSSTAT", 0xF0C8, 0x8000}, {"IDMEM", 0xF0CA, 0x3000}};
+    auto options = Running();
+    for (const auto &r : qz) {
+        AddSfr(r.name, r.address);
+        options.words.insert(quint32(r.address), r.value);
+    }
+    MPreferences::ControllerFamily = 1;
+    // Both ways of reading a word: the word read and two byte reads.
+    for (bool readWord : {false, true}) {
+        SCOPED_TRACE(readWord);
+        Start(options);
+        if (readWord)
+            MKernel::AddFeature("READWORD", -1);
+        ResetConfigWord = {};
+        TerminalLog::instance().ClearTerminal();
+        EXPECT_EQ(ReadResetConfig(), 0);
+        EXPECT_EQ(ResetConfigWord.RSTCFG, 0xA600);
+        EXPECT_EQ(ResetConfigWord.IDMEM, 0x3000);
+        ShowResetConfig();
+        EXPECT_EQ(Terminal(), "*Reset: SYSSTAT=8000\r\n"
+                              "*Chip: FLASH_128 Pins\r\n"
+                              "*Reset Configuration: Single Chip Mode\r\n"
+                              "*Reset Configuration: 16 Bit demultiplexed Bus\r\n"
+                              "*Reset Configuration: CS0-CS4\r\n"
+                              "*Reset Configuration: A16-A19\r\n"
+                              "*PLL Reset Configuration: factor=2. OSC=12,5-18,7MHZ\r\n"
+                              "*Oscillator is locked, PLL is unlocked\r\n");
+    }
+}
+
+TEST_F(ResetConfigFromChip, AReadThatFailsIsNotDecoded) {
+    AddSfr("SYSCON", 0xFF12);
+    AddSfr("BUSCON0", 0xFF0C);
+    MPreferences::ControllerFamily = 0;
+    auto options = Running();
+    options.words = {{0xFF12, 0x0090}, {0xFF0C, 0x04C0}};
+    // SYSCON's two byte reads (6 answer bytes each) come; then the chip falls
+    // silent. The image still holds what an earlier read left.
+    options.silentAfter = 12;
+    Start(options);
+    MMemory::PutByte(0xFF0C, 0x11);
+    ResetConfigWord.BUSCON0 = 0x7777;
+    EXPECT_EQ(ReadResetConfig(), -2);
+    EXPECT_EQ(Terminal(), "*ERROR: reading reset configuration\r\n");
+    EXPECT_EQ(ResetConfigWord.SYSCON, 0x0090);
+    EXPECT_EQ(ResetConfigWord.BUSCON0, 0x7777);
+}
+
+TEST_F(ResetConfigFromChip, ADefinitionWithoutTstmodStopsThere) {
+    AddSfr("RSTCFG", 0xF0C0);
+    AddSfr("FCONCS0", 0xF0C2);
+    AddSfr("RSTCON2", 0xF0C6);
+    MPreferences::ControllerFamily = 1;
+    auto options = Running();
+    options.words = {{0xF0C0, 0x1234}, {0xF0C2, 0x0030}};
+    Start(options);
+    EXPECT_EQ(ReadResetConfig(), -3);
+    EXPECT_EQ(ResetConfigWord.RSTCFG, 0x1234);
+    EXPECT_EQ(ResetConfigWord.FCONCS0, 0x0030);
+    EXPECT_EQ(ResetConfigWord.RSTCON2, 0);
 }
