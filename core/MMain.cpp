@@ -11,6 +11,7 @@
 #include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "platform/Platform.h"
+#include "shell/MScript.h"
 #include "shell/MShellcommands.h"
 #include "ui/TerminalLog.h"
 
@@ -151,7 +152,7 @@ void Main() {
     Step(QStringLiteral("InitSfrSets"));
     // PENDING(InitSfrSets): create the SFR sets.
     Step(QStringLiteral("InitVariables"));
-    MPending::InitVariables();
+    MVariables::InitVariables();
     Progress(20);
 
     // 5. Catalogues.
@@ -232,8 +233,10 @@ void Main() {
         const QString word = MMisc::CommandArg(n);
         if (MMisc::FileExists(word, false)) {
             Step(QStringLiteral("ExecuteScript ") + word);
-            if (MPending::ExecuteScript(word, 0) != MPending::ScriptCompleted && scriptStatus == 0)
+            if (MScript::ExecuteScript(word, 0) != MScript::ScriptCompleted && scriptStatus == 0)
                 scriptStatus = 1;
+            if (ExitRequested())
+                break;   // "_quit": no later script runs
         } else {
             Step(QStringLiteral("IllegalStartupParameter ") + word);
             platform::dialogs().MsgBox(QStringLiteral("Illegal startup parameters"), platform::MsgButtons::Ok,

@@ -5,7 +5,6 @@
 
 namespace MPending {
 
-void InitVariables() {}
 void FSaveAsInitialize() {}
 void FConfigureInitialize() {}
 void FMemoryInitialize() {}
@@ -14,13 +13,6 @@ void FMemoryFeatureInitialize() {}
 void ReportIfMissing(const QString &name) {
     if (!MMisc::FileExists(name, false))
         Text2Buffer(QStringLiteral("*ERROR: File ") + name + QStringLiteral(" not found") + MMisc::NewLine());
-}
-
-int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
-    (void)file;
-    (void)continueOnError;
-    Text2Buffer(QStringLiteral("*ERROR: Script aborted") + MMisc::NewLine());
-    return ScriptAborted;
 }
 
 } // namespace MPending

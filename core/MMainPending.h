@@ -8,8 +8,6 @@
 
 namespace MPending {
 
-// The script variables' table does not exist yet: nothing to reset.
-void InitVariables();
 // The dialogs that these prepare do not exist yet: nothing to fill.
 void FSaveAsInitialize();
 void FConfigureInitialize();
@@ -19,11 +17,5 @@ void FMemoryFeatureInitialize();
 // A reader whose owner has not landed: logs the missing-file line of the
 // configuration readers ("*ERROR: File <name> not found") and reads nothing.
 void ReportIfMissing(const QString &name);
-
-// Script results: the run reached the end of the script, or stopped.
-constexpr int16_t ScriptCompleted = 0;
-constexpr int16_t ScriptAborted = 1;
-// No interpreter yet: the script cannot run, so it is reported as aborted.
-int16_t ExecuteScript(const QString &file, int16_t continueOnError);
 
 } // namespace MPending

@@ -252,6 +252,8 @@ int32_t ParseCondition(QString &text, ScriptCondition &condition) {
 
 namespace MVariables {
 
+void InitVariables() { ScriptVariables.fill(0); }
+
 int32_t EvaluateCondition(const MScript::ScriptCondition &c) {
     const int64_t a = ConditionValue(c.Operand1Value, c.Operand1Kind);
     if (a < 0)

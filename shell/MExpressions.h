@@ -39,6 +39,10 @@ int32_t ParseCondition(QString &text, ScriptCondition &condition);
 
 namespace MVariables {
 
+// Start-up: every variable 0. Never called again; the values live on from
+// one command and one script to the next.
+void InitVariables();
+
 // A statement's condition is true when this gives exactly 1. -1 when
 // operand 1 reads negative, -2 when operand 2 does.
 int32_t EvaluateCondition(const MScript::ScriptCondition &condition);

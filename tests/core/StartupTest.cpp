@@ -161,14 +161,17 @@ TEST_F(Startup, CommandLineWordsRunScriptsOrComplain) {
 
 TEST_F(Startup, BatchRunEndsAfterItsScriptsWithTheirStatus) {
     WriteFile("mctypes.dat", "");
-    WriteFile("one.scm", "_delay 1\r\n");
+    WriteFile("one.scm", "_nosuchcommand\r\n");
+    WriteFile("ok.scm", "; runs to its end\r\n");
     qputenv("TAMRIK_BATCH", "1");
     struct Case {
         const char *commandLine;
         int status;
     } cases[] = {
         {"", 0},                   // nothing to run: ran to the end
-        {"one.scm", 1},            // no interpreter yet: the script aborts
+        {"ok.scm", 0},             // the script ran to its end
+        {"one.scm", 1},            // the script aborted
+        {"ok.scm one.scm ok.scm", 1},
         {"nosuch.scm", 2},         // a word that names no file
         {"nosuch.scm one.scm", 2},
     };
