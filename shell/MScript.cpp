@@ -4,6 +4,7 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "platform/Platform.h"
+#include "shell/MExecutor.h"
 #include "ui/TerminalLog.h"
 
 #include <QStringList>
@@ -21,13 +22,7 @@ CommandExecutor executor;
 void Log(const QString &text) { Text2Buffer(text + MMisc::NewLine()); }
 
 int16_t Execute(const QString &line, bool checkOnly) {
-    if (executor)
-        return executor(line, checkOnly);
-    // PENDING(ExecuteShellCommand): MCommands::ExecuteShellCommand(line, checkOnly); until the
-    // shell's executor lands no command line is known.
-    (void)checkOnly;
-    Log(QStringLiteral("*ERROR: Illegal command"));
-    return -1;
+    return executor ? executor(line, checkOnly) : MCommands::ExecuteShellCommand(line, checkOnly);
 }
 
 // Gives the level back on every way out.
@@ -184,12 +179,12 @@ Check CheckAndLink(ScriptLevelStore &s, int level, bool continueOnError) {
             st.Kind = KindLabel;
             // A command whose text ends in ":" would silently never run.
             if (line.startsWith(QLatin1Char('_')))
-                Log(QStringLiteral("*WARNING: Line ending in \":\" is taken as a label and not run (") + line +
-                    QLatin1Char(')'));
+                Log(QStringLiteral("*WARNING: Line ending in \":\" is taken as a label and not run (") +
+                    MCommands::MaskPasswords(line) + QLatin1Char(')'));
         } else {
             st.Kind = KindCommand;
             if (Execute(line, true) < 0 && !continueOnError) {
-                Log(QStringLiteral("*ERROR: No valid command (") + line + QLatin1Char(')'));
+                Log(QStringLiteral("*ERROR: No valid command (") + MCommands::MaskPasswords(line) + QLatin1Char(')'));
                 return aborted();
             }
         }
@@ -286,7 +281,7 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
 
     // Echo.
     for (int32_t i = 0; i < s.ScriptLineCount; ++i)
-        Log(s.ScriptLine[size_t(i)]);
+        Log(MCommands::MaskPasswords(s.ScriptLine[size_t(i)]));
     if (s.ScriptLineCount >= ScriptLineSlots) {
         Log(QStringLiteral("*ERROR: Script exceeds maximum number of lines (") + QString::number(MaxScriptLines) +
             QLatin1Char(')'));

@@ -16,6 +16,7 @@
 #include "shell/MExecutor.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
+#include "shell/ScriptCommands.h"
 #include "ui/MEditOps.h"
 #include "ui/TerminalLog.h"
 
@@ -532,16 +533,16 @@ void RunHandler(CommandCall &c) {
     case 0xB003:
     case 0xC008: PrintOrWrite(c); break;
     // 12 scripting
-    case 0xC001: NotAvailable(c); break;  // PENDING(Delay)
+    case 0xC001: Delay(c); break;
     case 0xC002: NotAvailable(c); break;  // PENDING(Pause)
     case 0xC003: NotAvailable(c); break;  // PENDING(Message)
     case 0xC004: NotAvailable(c); break;  // PENDING(CMessage)
-    case 0xC005: NotAvailable(c); break;  // PENDING(AssignValue)
-    case 0xC006: NotAvailable(c); break;  // PENDING(ExecuteScript)
+    case 0xC005: Assign(c); break;
+    case 0xC006: ExecuteSubScript(c); break;
     case 0xC007: MCommands::ExitProgram(); break;
     case 0xC009: NotAvailable(c); break;  // PENDING(Poll)
     case 0xC00A: NotAvailable(c); break;  // PENDING(Input)
-    case 0xC00B: NotAvailable(c); break;  // PENDING(DelayMs)
+    case 0xC00B: DelayMs(c); break;
     // 13 flash
     case 0xD001: NotAvailable(c); break;  // PENDING(IProgram)
     case 0xD002: NotAvailable(c); break;  // PENDING(Program)

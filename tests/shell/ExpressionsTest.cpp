@@ -120,8 +120,9 @@ TEST_F(ExpressionTest, ConditionsParseOnceAndEvaluateExactly) {
         ScriptCondition condition;
         QString text = QString::fromLatin1(c.text);
         ASSERT_EQ(ParseCondition(text, condition), c.parse) << c.text;
-        if (c.parse > 0)
+        if (c.parse > 0) {
             EXPECT_EQ(MVariables::EvaluateCondition(condition), c.evaluated) << c.text;
+        }
     }
 }
 

@@ -1,0 +1,104 @@
+#include "shell/ScriptCommands.h"
+
+#include "core/MMain.h"
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "link/FComPort.h"
+#include "platform/Platform.h"
+#include "shell/MExecutor.h"
+#include "shell/MExpressions.h"
+#include "shell/MScript.h"
+#include "shell/MVariables.h"
+
+#include <algorithm>
+
+namespace MCommands {
+
+int16_t AssignValue(QString &text) {
+    text = MMisc::RemoveBlanks(text, false).toUpper();
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return -1;
+    const QString left = text.left(eq);
+    const QString right = text.mid(eq + 1);
+
+    const int16_t variable = MVariables::GetVariableIndex(left);
+    if (variable >= 0) {
+        const int32_t r = MScript::EvaluateExpression(right);
+        if (r < 0)
+            return -1;
+        MVariables::ScriptVariables[size_t(variable)] = r;
+        return 0;
+    }
+    int32_t sfrAddress = -1;
+    // PENDING(GetSfrIndex, GetSfrAddress): a left side that names an SFR gives its address.
+    if (sfrAddress >= 0) {
+        const int32_t r = MScript::EvaluateExpression(right);
+        if (r < 0)
+            return -1;
+        return FComPort::instance().Cmd_WriteWord(sfrAddress, r) >= 0 ? 0 : -1;
+    }
+    return -1;
+}
+
+} // namespace MCommands
+
+namespace MCommands::Shell {
+
+namespace {
+
+// A wait in the event loop until the monotonic clock reaches the end. Esc
+// (the script stops after this command anyway) and a request to end the
+// program end it early.
+void WaitMs(int64_t ms) {
+    const qint64 end = platform::MonotonicMs() + ms;
+    for (;;) {
+        const qint64 left = end - platform::MonotonicMs();
+        if (left <= 0 || MPreferences::UserAbort != 0 || MMain::ExitRequested())
+            return;
+        platform::WaitForEvents(int(std::min<qint64>(left, 100)));
+    }
+}
+
+int64_t Amount(const CommandCall &c) {
+    const ParamAnalysisRecord &a = c.arg(0);
+    return a.IsVariable ? MVariables::ScriptVariables[size_t(a.VariableIndex)] : a.DecimalValue;
+}
+
+} // namespace
+
+void Delay(CommandCall &c) { WaitMs(Amount(c) * 1000); }
+
+void DelayMs(CommandCall &c) { WaitMs(Amount(c)); }
+
+void Assign(CommandCall &c) {
+    QString text = c.text(0);
+    if (AssignValue(text) != 0)
+        c.status = IllegalParameters;
+}
+
+void ExecuteSubScript(CommandCall &c) {
+    const QString file = MMisc::ScriptPath(c.text(0));
+    if (!MMisc::FileExists(file, false)) {
+        c.status = IllegalParameters;
+        return;
+    }
+    int16_t goOn = 0;
+    if (c.count() >= 2) {
+        const QString s = c.text(1).toUpper();
+        double n = -1;
+        const bool number = MCommands::ReadDecimal(s, n);
+        if ((number && n == 1) || s == QLatin1String("ON"))
+            goOn = 1;
+        else if ((number && n == 0) || s == QLatin1String("OFF"))
+            goOn = 0;
+        else {
+            c.status = IllegalParameters;
+            return;
+        }
+    }
+    // Succeeds whatever the sub-script does: it reports its own errors.
+    MScript::ExecuteScript(file, goOn);
+}
+
+} // namespace MCommands::Shell

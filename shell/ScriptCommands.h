@@ -1,0 +1,24 @@
+#pragma once
+// The scripting commands that this module carries out for the executor:
+// waits, assignment and sub-scripts.
+#include "shell/ShellHandlers.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace MCommands {
+
+// "%n=expression" or "SFR=expression"; the text is rewritten in place as its
+// upper-case form without blanks. 0 assigned, -1 not assigned.
+int16_t AssignValue(QString &text);
+
+} // namespace MCommands
+
+namespace MCommands::Shell {
+
+void Delay(CommandCall &c);          // _delay: seconds
+void DelayMs(CommandCall &c);        // _delayms: milliseconds
+void Assign(CommandCall &c);         // _assign
+void ExecuteSubScript(CommandCall &c); // _executescript
+
+} // namespace MCommands::Shell

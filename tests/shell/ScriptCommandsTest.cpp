@@ -1,0 +1,185 @@
+// Scripts through the real executor: assignment, sub-scripts, waits and the
+// end of the program.
+#include "core/MMain.h"
+#include "core/MPreferences.h"
+#include "platform/Platform.h"
+#include "shell/MExecutor.h"
+#include "shell/MScript.h"
+#include "shell/MShellcommands.h"
+#include "shell/MVariables.h"
+#include "shell/ScriptCommands.h"
+#include "tests/support/TestSupport.h"
+#include "ui/TerminalLog.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using MVariables::ScriptVariables;
+
+class ScriptCommandsTest : public testing_support::TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        MShellcommands::InitShellCommands();
+        ScriptVariables.fill(0);
+        MPreferences::UserAbort = 0;
+    }
+    void TearDown() override {
+        ScriptVariables.fill(0);
+        MPreferences::UserAbort = 0;
+        MMain::SetEndProgram(nullptr);
+        TamrikTest::TearDown();
+    }
+    int16_t Run(const QByteArray &text, const QString &name = QStringLiteral("t.scm")) {
+        WriteFile(name, text);
+        TerminalLog::instance().ClearTerminal();
+        return MScript::ExecuteScript(name, 0);
+    }
+    int16_t Command(const QString &line) {
+        TerminalLog::instance().ClearTerminal();
+        return MCommands::ExecuteShellCommand(line, false);
+    }
+};
+
+TEST_F(ScriptCommandsTest, AssignStoresTheExpressionOrRejectsTheLine) {
+    ScriptVariables[2] = 0x41;
+    EXPECT_EQ(Command(QStringLiteral("_assign %1 = %2 + 1")), 0);
+    EXPECT_EQ(ScriptVariables[1], 0x42);
+    EXPECT_EQ(Command(QStringLiteral("_assign %3=1F")), 0);
+    EXPECT_EQ(ScriptVariables[3], 0x1F);
+    EXPECT_EQ(Command(QStringLiteral("_assign %3=0-1")), 0);
+    EXPECT_EQ(ScriptVariables[3], 0xFFFFFF);
+
+    // Not assigned: no "=", an unknown left side, an expression that fails.
+    for (const char *bad : {"_assign %1", "_assign X=1", "_assign %100=1", "_assign %1=5/0", "_assign %1=1+2+3"}) {
+        ScriptVariables[1] = 7;
+        EXPECT_EQ(Command(QString::fromLatin1(bad)), MCommands::IllegalParameters) << bad;
+        EXPECT_EQ(ScriptVariables[1], 7) << bad;
+        EXPECT_TRUE(Terminal().contains(QStringLiteral("*ERROR: Illegal parameters\r\nusage: _assign <expression>")))
+            << bad;
+    }
+
+    QString text = QStringLiteral(" %5 = a + 1 ");
+    EXPECT_EQ(MCommands::AssignValue(text), 0);
+    EXPECT_EQ(text, QStringLiteral("%5=A+1"));
+    EXPECT_EQ(ScriptVariables[5], 0xB);
+}
+
+TEST_F(ScriptCommandsTest, LoopsAndConditionsDriveRealCommands) {
+    EXPECT_EQ(Run("_assign %1=0\n"
+                  "WHILE %1 < 3\n"
+                  "  _assign %1 = %1 + 1\n"
+                  "  IF %1 = 2\n"
+                  "    _assign %2=%2+10\n"
+                  "  ELSE\n"
+                  "    _assign %3=%3+1\n"
+                  "  ENDIF\n"
+                  "ENDW\n"
+                  "DO\n"
+                  "  _assign %4=%4+1\n"
+                  "LOOP UNTIL 5\n"),
+              MScript::ScriptCompleted);
+    EXPECT_EQ(ScriptVariables[1], 3);
+    EXPECT_EQ(ScriptVariables[2], 0x10);
+    EXPECT_EQ(ScriptVariables[3], 2);
+    EXPECT_EQ(ScriptVariables[4], 5);
+    EXPECT_EQ(Terminal().count(QStringLiteral(">_assign %1 = %1 + 1\r\n")), 3);
+    EXPECT_TRUE(Terminal().endsWith(QStringLiteral("*Script successfully executed\r\n")));
+}
+
+TEST_F(ScriptCommandsTest, CheckPassReportsTheExecutorsMessageFirst) {
+    EXPECT_EQ(Run("_assign %1=1\n_nosuch 1\n_assign %1=2\n"), MScript::ScriptAborted);
+    EXPECT_TRUE(Terminal().endsWith(QStringLiteral("*ERROR: Illegal command\r\n"
+                                                   "*ERROR: No valid command (_nosuch 1)\r\n"
+                                                   "*ERROR: Script aborted\r\n")));
+    EXPECT_EQ(ScriptVariables[1], 0);   // nothing ran
+    EXPECT_FALSE(Terminal().contains(QLatin1Char('>')));
+}
+
+TEST_F(ScriptCommandsTest, PasswordsAreMaskedInTheScriptEcho) {
+    Run("_setprotection 1,5A\n");
+    EXPECT_TRUE(Terminal().startsWith(QStringLiteral("_setprotection 1,****\r\n")));
+    EXPECT_FALSE(Terminal().contains(QStringLiteral("5A")));
+}
+
+TEST_F(ScriptCommandsTest, ExecuteScriptRunsASubScriptThatReportsItsOwnErrors) {
+    WriteFile(QStringLiteral("sub.scm"), "_assign %1=%1+1\n_assign bad\n_assign %2=1\n");
+    // Without continue (also OFF) the sub-script stops at its error; the
+    // calling command still succeeds and the caller goes on.
+    EXPECT_EQ(Run("_executescript sub.scm\n_executescript sub.scm,OFF\n_assign %3=1\n"), MScript::ScriptCompleted);
+    EXPECT_EQ(ScriptVariables[1], 2);
+    EXPECT_EQ(ScriptVariables[2], 0);
+    EXPECT_EQ(ScriptVariables[3], 1);
+    EXPECT_EQ(Terminal().count(QStringLiteral("*ERROR: Script aborted")), 2);
+
+    // With continue the sub-script runs past its error.
+    EXPECT_EQ(Run("_executescript sub.scm,1\n"), MScript::ScriptCompleted);
+    EXPECT_EQ(ScriptVariables[2], 1);
+
+    // A missing file or a switch that is not recognised rejects the line.
+    EXPECT_EQ(Command(QStringLiteral("_executescript nosuch.scm")), MCommands::IllegalParameters);
+    EXPECT_EQ(Command(QStringLiteral("_executescript sub.scm,maybe")), MCommands::IllegalParameters);
+    EXPECT_EQ(MScript::ScriptLevel, 0);
+}
+
+TEST_F(ScriptCommandsTest, SubScriptsAreFoundInTheScriptFolder) {
+    WriteFile(QStringLiteral("scripts/sub.scm"), "_assign %1=9\n");
+    MPreferences::PathScript = ProgramDir() + QStringLiteral("/scripts");
+    EXPECT_EQ(Command(QStringLiteral("_executescript sub.scm")), 0);
+    EXPECT_EQ(ScriptVariables[1], 9);
+}
+
+TEST_F(ScriptCommandsTest, WaitsLastTheirTimeOnTheMonotonicClock) {
+    qint64 start = platform::MonotonicMs();
+    EXPECT_EQ(Command(QStringLiteral("_delayms 250")), 0);
+    EXPECT_GE(platform::MonotonicMs() - start, 250);
+
+    ScriptVariables[4] = 120;
+    start = platform::MonotonicMs();
+    EXPECT_EQ(Command(QStringLiteral("_delayms %4")), 0);
+    EXPECT_GE(platform::MonotonicMs() - start, 120);
+
+    start = platform::MonotonicMs();
+    EXPECT_EQ(Command(QStringLiteral("_delay 0")), 0);
+    EXPECT_EQ(Command(QStringLiteral("_delayms 0")), 0);
+    EXPECT_LT(platform::MonotonicMs() - start, 100);
+
+    // Window events run during the wait.
+    bool fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
+    EXPECT_EQ(Command(QStringLiteral("_delayms 60")), 0);
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(ScriptCommandsTest, EscEndsAWaitAndTheScript) {
+    QTimer::singleShot(50, [] { MPreferences::UserAbort = 1; });
+    const qint64 start = platform::MonotonicMs();
+    EXPECT_EQ(Run("_delay 30\n_assign %1=1\n"), MScript::ScriptAborted);
+    EXPECT_LT(platform::MonotonicMs() - start, 5000);
+    EXPECT_EQ(ScriptVariables[1], 0);
+    EXPECT_TRUE(Terminal().endsWith(QStringLiteral("*Script aborted\r\n")));
+    EXPECT_EQ(MPreferences::UserAbort, 0);
+}
+
+TEST_F(ScriptCommandsTest, QuitStopsEveryLevelAndEndsTheProgramOnce) {
+    QList<int> ends;
+    QEventLoop loop;
+    MMain::SetEndProgram([&](int status) {
+        ends << status;
+        loop.quit();
+    });
+    WriteFile(QStringLiteral("sub.scm"), "_assign %2=1\n_quit\n_assign %2=2\n");
+    EXPECT_EQ(Run("_assign %1=1\n_executescript sub.scm\n_assign %1=2\n_quit\n"), MScript::ScriptCompleted);
+    EXPECT_EQ(ScriptVariables[1], 1);
+    EXPECT_EQ(ScriptVariables[2], 1);
+    EXPECT_TRUE(MMain::ExitRequested());
+    EXPECT_TRUE(ends.isEmpty());   // carried out once the script has returned
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(ends, QList<int>{0});
+}
+
+} // namespace
