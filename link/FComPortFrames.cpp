@@ -382,8 +382,7 @@ int16_t FComPort::cmd_readsfr(const QString &name) {
 }
 
 int32_t FComPort::cmd_readgpr(int16_t number) {
-    int32_t cpAddress = -1;
-    // PENDING(GetSfrAddress): cpAddress := the address of the SFR "CP".
+    const int32_t cpAddress = GetSfrAddress(QStringLiteral("CP"));
     if (cpAddress < 0)
         return 0;   // no such register in the table: nothing to read
     Cmd_Read(cpAddress, 2);
@@ -393,8 +392,7 @@ int32_t FComPort::cmd_readgpr(int16_t number) {
 }
 
 int32_t FComPort::cmd_pop(bool changeStackpointer) {
-    int32_t spAddress = -1;
-    // PENDING(GetSfrAddress): spAddress := the address of the SFR "SP".
+    const int32_t spAddress = GetSfrAddress(QStringLiteral("SP"));
     if (spAddress < 0)
         return 0;   // no such register: never write a stack pointer elsewhere
     Cmd_Read(spAddress, 2);
@@ -407,8 +405,7 @@ int32_t FComPort::cmd_pop(bool changeStackpointer) {
 }
 
 int32_t FComPort::cmd_pop2nd(bool changeStackpointer) {
-    int32_t spAddress = -1;
-    // PENDING(GetSfrAddress): spAddress := the address of the SFR "SP".
+    const int32_t spAddress = GetSfrAddress(QStringLiteral("SP"));
     if (spAddress < 0)
         return 0;   // no such register: never write a stack pointer elsewhere
     Cmd_Read(spAddress, 2);

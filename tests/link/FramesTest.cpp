@@ -261,12 +261,6 @@ TEST_F(Frames, ReadWordStoresWhatArrived) {
     EXPECT_TRUE(MMemory::IsDefined(0xFF21));
 }
 
-TEST_F(Frames, ReadSfrOfAnUnknownNameExchangesNothing) {
-    MPreferences::TargetState = MPreferences::Connected;
-    EXPECT_EQ(port().cmd_readsfr(QStringLiteral("NOSUCHSFR")), -1);
-    EXPECT_TRUE(peer_->received.isEmpty());
-}
-
 TEST_F(Frames, ConnectionTestAnswersAndFailures) {
     struct Case { const char *answers; int16_t result; };
     for (const Case &c : {Case{"aaea", 0}, Case{"55ea", -1}, Case{"aa", -2}, Case{"", -2}}) {

@@ -3,6 +3,8 @@
 // end in the codes of their steps.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
+#include "link/MKernel.h"
 #include "link/FComPort.h"
 #include "tests/support/SimLink.h"
 
@@ -194,4 +196,78 @@ TEST_F(SimFrames, AWriteStartedDuringTheConnectionTestTakesOverTheLink) {
     EXPECT_EQ(port().XSerialInterface.InBufferCount(), 0);
     EXPECT_EQ(port().TestAborted, 0);
     ExpectCleanLink();
+}
+
+class SimSfrFrames : public SimFrames {
+protected:
+    void SetUp() override {
+        SimFrames::SetUp();
+        AddSfr("CP", 0xFE10);
+        AddSfr("SP", 0xFE12);
+        AddSfr("S0CON", 0xFFB0);
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = MKernel::AddKernel();
+        MPreferences::TargetState = MPreferences::Connected;
+    }
+    static void AddSfr(const char *name, int32_t address) {
+        MPreferences::SfrTable[MPreferences::SfrCount].Name = QString::fromLatin1(name);
+        MPreferences::SfrTable[MPreferences::SfrCount].Address = address;
+        ++MPreferences::SfrCount;
+    }
+};
+
+TEST_F(SimSfrFrames, AnSfrIsReadByWordWhenTheKernelCanElseByTwoBlocks) {
+    for (bool readWord : {true, false}) {
+        sim::SimOptions o = Running();
+        o.words = {{0xFFB0, 0x8011}};
+        Start(o);
+        MMemory::InitMemory();
+        if (readWord)
+            MKernel::AddFeature("READWORD", -1);
+        else
+            MKernel::RemoveFeature("READWORD", -1);
+        EXPECT_EQ(port().cmd_readsfr(QStringLiteral("s0con")), 0);
+        EXPECT_EQ(MMemory::GetByte(0xFFB0), 0x11);
+        EXPECT_EQ(MMemory::GetByte(0xFFB1), 0x80);
+        EXPECT_EQ(link_->sent().toHex(), readWord ? "cdb0ff00" : "85b0ff0001003385b1ff00010033");
+        ExpectCleanLink();
+    }
+}
+
+TEST_F(SimSfrFrames, AnSfrIsNotReadWhileNotConnectedOrUnknown) {
+    Start();
+    MPreferences::TargetState = MPreferences::UserProgramRunning;
+    EXPECT_EQ(port().cmd_readsfr(QStringLiteral("S0CON")), -2);
+    MPreferences::TargetState = MPreferences::Connected;
+    EXPECT_EQ(port().cmd_readsfr(QStringLiteral("NOSUCH")), -1);
+    EXPECT_TRUE(link_->sent().isEmpty());
+}
+
+TEST_F(SimSfrFrames, PopsTakeTheStackWordsAndMoveTheStackPointer) {
+    sim::SimOptions o = Running();
+    o.words = {{0xFE12, 0xFC00}, {0xFC00, 0x0204}, {0xFC02, 0x0002}, {0xFC04, 0x7777}};
+    Start(o);
+    EXPECT_EQ(port().cmd_pop2nd(false), 0x0002);
+    EXPECT_EQ(link_->target().word(0xFE12), 0xFC00);
+    EXPECT_EQ(port().cmd_pop(true), 0x0204);
+    EXPECT_EQ(port().cmd_pop(true), 0x0002);
+    EXPECT_EQ(link_->target().word(0xFE12), 0xFC04);   // 4 higher than at the stop
+    EXPECT_EQ(port().cmd_pop(false), 0x7777);
+    ExpectCleanLink();
+}
+
+TEST_F(SimSfrFrames, AGeneralRegisterIsReadThroughTheContextPointer) {
+    sim::SimOptions o = Running();
+    o.words = {{0xFE10, 0xFC40}, {0xFC46, 0xBEEF}};
+    Start(o);
+    EXPECT_EQ(port().cmd_readgpr(3), 0xBEEF);
+    ExpectCleanLink();
+}
+
+TEST_F(SimSfrFrames, WithoutTheStackPointerInTheTableNothingIsReadOrWritten) {
+    MPreferences::SfrCount = 0;
+    Start();
+    EXPECT_EQ(port().cmd_pop(true), 0);
+    EXPECT_EQ(port().cmd_readgpr(1), 0);
+    EXPECT_TRUE(link_->sent().isEmpty());
 }
