@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "platform/Platform.h"
 #include "shell/MVariables.h"
@@ -14,17 +15,10 @@ namespace {
 
 constexpr int32_t Mask24 = 0xFFFFFF;
 
-// PENDING(GetSfrIndex): the index of the SFR of that name in the SFR table
-// (any letter case), -1 when there is none. No SFR table yet: no text names one.
-int32_t SfrIndexOf(const QString &name) {
-    (void)name;
-    return -1;
-}
+int32_t SfrIndexOf(const QString &name) { return name.isEmpty() ? -1 : MPreferences::GetSfrIndex(name); }
 
-// PENDING(SfrTable): the name of the SFR at that table index.
 QString SfrNameOf(int32_t index) {
-    (void)index;
-    return QString();
+    return (index >= 0 && index < MPreferences::SfrCount) ? MPreferences::SfrTable[size_t(index)].Name : QString();
 }
 
 // The nearest whole number, halves to the even neighbour.
@@ -299,9 +293,7 @@ namespace MCommands {
 int32_t ReadSfrWord(const QString &name) {
     if (MPreferences::TargetState != MPreferences::Connected)
         return -1;
-    int32_t address = -1;
-    (void)name;
-    // PENDING(GetSfrAddress): address := MPreferences::GetSfrAddress(name).
+    const int32_t address = MPreferences::GetSfrAddress(name);
     if (address < 0)
         return -2;
     if (FComPort::instance().Cmd_Read(address, 2) != 0)

@@ -3,6 +3,7 @@
 #include "core/MMain.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
@@ -30,9 +31,8 @@ int16_t AssignValue(QString &text) {
         MVariables::ScriptVariables[size_t(variable)] = r;
         return 0;
     }
-    int32_t sfrAddress = -1;
-    // PENDING(GetSfrIndex, GetSfrAddress): a left side that names an SFR gives its address.
-    if (sfrAddress >= 0) {
+    if (!left.isEmpty() && MPreferences::GetSfrIndex(left) >= 0) {
+        const int32_t sfrAddress = MPreferences::GetSfrAddress(left);
         const int32_t r = MScript::EvaluateExpression(right);
         if (r < 0)
             return -1;

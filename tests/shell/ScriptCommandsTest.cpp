@@ -1,13 +1,18 @@
 // Scripts through the real executor: assignment, sub-scripts, waits and the
 // end of the program.
 #include "core/MMain.h"
+#include "core/MMemory.h"
+#include "core/MSfrDefs.h"
+#include "link/MKernel.h"
 #include "core/MPreferences.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
+#include "shell/MExpressions.h"
 #include "shell/MScript.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
 #include "shell/ScriptCommands.h"
+#include "tests/support/SimLink.h"
 #include "tests/support/TestSupport.h"
 #include "ui/TerminalLog.h"
 
@@ -180,6 +185,76 @@ TEST_F(ScriptCommandsTest, QuitStopsEveryLevelAndEndsTheProgramOnce) {
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(ends, QList<int>{0});
+}
+
+} // namespace
+
+namespace {
+
+// SFR operands are read from the simulated target at every evaluation.
+class SfrOperands : public testing_support::SimLinkTest {
+protected:
+    void SetUp() override {
+        SimLinkTest::SetUp();
+        MShellcommands::InitShellCommands();
+        MVariables::ScriptVariables.fill(0);
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = MKernel::AddKernel();
+        MPreferences::SfrTable[0] = {};
+        MPreferences::SfrTable[0].Name = QStringLiteral("SYSCON");
+        MPreferences::SfrTable[0].Address = 0xFF12;
+        MPreferences::SfrTable[1] = {};
+        MPreferences::SfrTable[1].Name = QStringLiteral("CAFE");   // also a hexadecimal number
+        MPreferences::SfrTable[1].Address = 0xFE00;
+        MPreferences::SfrCount = 2;
+        MPreferences::TargetState = MPreferences::Connected;
+        Start();
+        link_->target().setWord(0xFF12, 0x0410);
+        link_->target().setWord(0xFE00, 0x0000);
+    }
+    void TearDown() override {
+        MPreferences::SfrCount = 0;
+        MPreferences::TargetState = MPreferences::NotConnected;
+        MVariables::ScriptVariables.fill(0);
+        SimLinkTest::TearDown();
+    }
+};
+
+TEST_F(SfrOperands, ExpressionsAndConditionsReadTheRegisterEachTime) {
+    EXPECT_EQ(MScript::EvaluateExpression(QStringLiteral("SYSCON+1")), 0x411);
+    EXPECT_EQ(MScript::EvaluateExpression(QStringLiteral("1+SYSCON")), 0x411);
+    EXPECT_EQ(MScript::EvaluateExpression(QStringLiteral("CAFE+1")), 1);   // the SFR, not the number
+    EXPECT_EQ(MScript::EvaluateExpression(QStringLiteral("CAFE|CAFE")), 0);  // a register reading 0 is valid
+
+    MScript::ScriptCondition condition;
+    QString text = QStringLiteral("syscon = 410");
+    ASSERT_EQ(MScript::ParseCondition(text, condition), 2);
+    EXPECT_EQ(condition.Operand1Kind, MScript::ScriptCondition::Sfr);
+    EXPECT_EQ(MVariables::EvaluateCondition(condition), 1);
+    link_->target().setWord(0xFF12, 0x0411);
+    EXPECT_EQ(MVariables::EvaluateCondition(condition), 0);
+
+    // Not connected: no read is sent, the expression fails, the condition is false.
+    MPreferences::TargetState = MPreferences::NotConnected;
+    const qsizetype sent = link_->sent().size();
+    EXPECT_EQ(MCommands::ReadSfrWord(QStringLiteral("SYSCON")), -1);
+    EXPECT_EQ(MScript::EvaluateExpression(QStringLiteral("SYSCON+1")), -1);
+    EXPECT_EQ(MVariables::EvaluateCondition(condition), -1);
+    EXPECT_EQ(link_->sent().size(), sent);
+}
+
+TEST_F(SfrOperands, AssignWritesAnSfrWithoutTouchingTheImage) {
+    MVariables::ScriptVariables[2] = 1;
+    EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_assign SYSCON = %2 + 5"), false), 0);
+    EXPECT_EQ(link_->target().word(0xFF12), 6);
+    EXPECT_FALSE(MMemory::IsDefined(0xFF12));
+    EXPECT_EQ(MMemory::GetByte(0xFF12), 0);
+
+    EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_assign %1=SYSCON"), false), 0);
+    EXPECT_EQ(MVariables::ScriptVariables[1], 6);
+
+    link_->target().setSilent(true);   // the write fails: not assigned
+    EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_assign SYSCON=0"), false), MCommands::IllegalParameters);
 }
 
 } // namespace
