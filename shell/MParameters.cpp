@@ -1,6 +1,7 @@
 #include "shell/MParameters.h"
 
 #include "core/MMisc.h"
+#include "core/MSfrDefs.h"
 #include "shell/MShellcommands.h"
 
 #include <cmath>
@@ -98,7 +99,10 @@ ParamAnalysisRecord AnalyseParameter(const QString &text) {
         a.FileName = text;
     }
 
-    // PENDING(GetSfrIndex): IsSfr and SfrIndex from the SFR table's lookup by name, without regard to case.
+    if (const int16_t sfr = MPreferences::GetSfrIndex(text); sfr >= 0) {
+        a.IsSfr = true;
+        a.SfrIndex = sfr;
+    }
     // PENDING(GetMemUnitIndex): IsMemDevice and MemUnitIndex from the memory units' lookup by name.
 
     if (decimalText && (d == 0 || d == 1)) {

@@ -4,6 +4,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
 #include "link/MConnect.h"
@@ -206,7 +207,8 @@ void Upload(CommandCall &c) {
 
 void Mov(CommandCall &c) {
     int32_t address = MMisc::HexToLong(c.text(0));
-    // PENDING(GetSfrAddress): when p1 is no hexadecimal number, the address of the SFR of that name.
+    if (address < 0)
+        address = MPreferences::GetSfrAddress(c.text(0));
     const int32_t value = MMisc::HexToLong(c.text(1));
     if (address < 0 || value < 0)
         return Reject(c);
