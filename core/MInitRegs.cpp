@@ -10,13 +10,25 @@
 
 namespace MInitRegs {
 
+namespace {
+constexpr int32_t MaxWordAddress = 0xFFFFFE;
+}
+
 void ClearInitRegs() { InitRegisterCount = 0; }
 
 void AddInitReg(const QString &name, int32_t address, int32_t value) {
     if (address < 1)
         address = MPreferences::GetSfrAddress(name);
-    if (address < 1 && !name.toUpper().startsWith(QStringLiteral("GENERIC")))
+    const bool generic = name.toUpper().startsWith(QStringLiteral("GENERIC"));
+    // An SFR that this controller type does not have.
+    if (address < 1 && !generic)
         return;
+    // The word at address and address + 1 must lie in the target's space.
+    if (address < 0 || address > MaxWordAddress) {
+        Text2Buffer(QStringLiteral("*WARNING: Initialisation register ") + name +
+                    QStringLiteral(" has no target address - not added") + MMisc::NewLine());
+        return;
+    }
     if (InitRegisterCount >= MaxInitRegisters) {
         Text2Buffer(QStringLiteral("*WARNING: Initialisation register list full - ") + name +
                     QStringLiteral(" not added") + MMisc::NewLine());
@@ -32,9 +44,18 @@ int16_t WriteInitRegs(bool *writeFailed) {
     FComPort &port = FComPort::instance();
     for (int i = 0; i < InitRegisterCount; ++i) {
         const InitRegister &r = InitRegisters[i];
-        const int32_t a = r.Address.toInt();
+        bool ok = false;
+        const int32_t a = r.Address.trimmed().toInt(&ok);
+        // An entry stored past AddInitReg must not write elsewhere.
+        if (!ok || a < 0 || a > MaxWordAddress) {
+            Text2Buffer(QStringLiteral("*ERROR: Initialisation: Write to ") + r.Name + QStringLiteral(" failed") +
+                        MMisc::NewLine());
+            if (writeFailed)
+                *writeFailed = true;
+            continue;
+        }
         MMemory::PutByte(a, uint8_t(r.Value & 0xFF));
-        MMemory::PutByte(a + 1, uint8_t((r.Value / 256) & 0xFF));
+        MMemory::PutByte(a + 1, uint8_t((r.Value >> 8) & 0xFF));
         MMemory::SetDefined(a, true);
         MMemory::SetDefined(a + 1, true);
         int32_t word = r.Value;

@@ -20,8 +20,9 @@ inline int16_t InitRegisterCount = 0;
 
 void ClearInitRegs();
 // An address below 1 is taken from the SFR table by the name; a name the
-// table does not hold (and that is not GENERIC...) is dropped. A full list
-// refuses the entry with a "*WARNING: " line.
+// table does not hold (and that is not GENERIC...) is dropped. A GENERIC
+// entry without an address in the target's space, and any entry past the
+// list's end, is refused with a "*WARNING: " line.
 void AddInitReg(const QString &name, int32_t address, int32_t value);
 // Writes every entry to the target and into the image; 1 when it wrote
 // SYSCON on family 0 (with bit 2 cleared), else 0. A write the monitor did
