@@ -1,6 +1,7 @@
 #include "core/MMain.h"
 
 #include "core/MInitRegs.h"
+#include "core/MInstructionTable.h"
 #include "core/MMainPending.h"
 #include "core/MMcTypes.h"
 #include "core/MMemory.h"
@@ -192,8 +193,7 @@ void Main() {
 
     // 9.
     Step(QStringLiteral("ReadInstructionTable"));
-    // PENDING(ReadInstructionTable): read "CMDDEF\command.cmd"; replaces the line below.
-    MPending::ReportIfMissing(QStringLiteral("CMDDEF\\command.cmd"));
+    MPreferences::ReadInstructionTable();
     MPreferences::TargetState = MPreferences::NotConnected;
     Step(QStringLiteral("RefreshStatus"));
     mainView().RefreshStatus();

@@ -1,5 +1,6 @@
 // The program's own readers over the default files shipped in data/: every
 // file reads without a warning, and the SFR cache gives back what was parsed.
+#include "core/MInstructionTable.h"
 #include "core/MMcTypes.h"
 #include "core/MMisc.h"
 #include "core/MSfrDefs.h"
@@ -46,6 +47,20 @@ TEST_F(ShippedDefinitions, CatalogueAndSfrFilesReadWithoutAWarning) {
         const std::vector<SfrDefinition> parsed(SfrTable.begin(), SfrTable.begin() + SfrCount);
         ASSERT_TRUE(ReadSfrCache(SfrCacheName(t.SfrFile))) << name;
         EXPECT_TRUE(std::equal(parsed.begin(), parsed.end(), SfrTable.begin(), SfrTable.begin() + SfrCount)) << name;
+    }
+    EXPECT_EQ(Terminal(), "");
+}
+
+TEST_F(ShippedDefinitions, InstructionTableReadsWithoutAWarning) {
+    ReadInstructionTable();
+    for (int op = 0; op < 256; ++op) {
+        const OpcodeEntry &e = InstructionTable[size_t(op)];
+        EXPECT_FALSE(e.Mnemonic.isEmpty()) << op;
+        EXPECT_GT(e.Length, 0) << op;
+        int bits = 0;
+        for (int f = 0; f < e.FieldCount; ++f)
+            bits += e.FieldWidth[size_t(f)];
+        EXPECT_EQ(bits, 8 * e.Length) << op;
     }
     EXPECT_EQ(Terminal(), "");
 }
