@@ -134,6 +134,7 @@ TEST_F(SimFrames, LineFaultsEndInTheCodeOfTheirStep) {
 }
 
 TEST_F(SimFrames, ABlockTricklingInSlowerThanTheLimitAsAWholeStillArrives) {
+    MPreferences::Timeout = 200;   // gaps of a quarter limit, with room for a busy machine
     sim::SimOptions o = Running();
     o.byteGapMs = int(MPreferences::Timeout / 4);
     Start(o);
