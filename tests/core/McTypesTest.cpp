@@ -1,6 +1,8 @@
 // The controller-type catalogue: its line rules, limits and lookups.
 #include "core/MMcTypes.h"
 #include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "link/MKernel.h"
 #include "tests/support/TestSupport.h"
 
 using namespace MPreferences;
@@ -102,6 +104,27 @@ TEST_F(McTypes, TypeIndexAndDefaultKernel) {
     EXPECT_EQ(GetDefaultKernel("A", 1), "K2");
     EXPECT_EQ(GetDefaultKernel("B", 0), "");
     EXPECT_EQ(GetDefaultKernel("C", 1), "");
+}
+
+TEST_F(McTypes, TheTypesOwnDefaultKernelIsActivatedBeforeTheFamilys) {
+    Read("[MKARDU_BB]\nFAMILY=VELA\nDEFAULT_KERNEL=OWN\nDEFAULT_KERNEL_KLINE=OWN_K\n[OTHER]\nFAMILY=VELA\n");
+    MKernel::KernelCount = 0;
+    for (const char *name : {"VELA_DEFAULT", "OWN", "OWN_K"})
+        MKernel::Kernels[MKernel::AddKernel()].Name = name;
+    const struct {
+        const char *type;
+        int16_t kline;
+        const char *kernel;
+    } cases[] = {{"mkardu_bb", 0, "OWN"}, {"MKARDU_BB", 1, "OWN_K"}, {"OTHER", 0, "VELA_DEFAULT"}};
+    for (const auto &c : cases) {
+        MPreferences::McType = c.type;
+        MPreferences::KLine = c.kline;
+        MKernel::ActivateDefaultKernel();
+        ASSERT_NE(MKernel::Current(), nullptr) << c.type;
+        EXPECT_EQ(MKernel::Current()->Name, c.kernel) << c.type;
+    }
+    MKernel::KernelCount = 0;
+    MKernel::CurrentKernel = -1;
 }
 
 } // namespace
