@@ -1,0 +1,86 @@
+// End to end: the real program, headless, connects to a tamrik-sim process
+// over its pseudo-terminal from a command-line script and disconnects again.
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+class ProgramConnect : public testing_support::TamrikTest {
+protected:
+    void TearDown() override {
+        for (QProcess *p : {&program_, &sim_})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        TamrikTest::TearDown();
+    }
+    static QString Beside(const QString &name) { return QCoreApplication::applicationDirPath() + '/' + name; }
+
+    // The program folder: the shipped defaults and a kernel whose two
+    // program files are empty images (the simulated monitor already runs).
+    void PrepareProgramFolder(const QByteArray &defaultIni) {
+        const QString defaults = Beside("defaults");
+        QDirIterator it(defaults, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString target = ProgramDir() + '/' + QDir(defaults).relativeFilePath(source);
+            QDir().mkpath(QFileInfo(target).path());
+            ASSERT_TRUE(QFile::copy(source, target));
+        }
+        WriteFile("KERNEL/VELA/LOADER.HEX", ":00000001FF\r\n");
+        WriteFile("KERNEL/VELA/MONITOR.HEX", ":00000001FF\r\n");
+        WriteFile("KERNEL/VELA/LOADERK.HEX", ":00000001FF\r\n");
+        WriteFile("KERNEL/VELA/MONITORK.HEX", ":00000001FF\r\n");
+        if (!defaultIni.isEmpty())
+            WriteFile("default.ini", defaultIni);
+    }
+
+    QString StartSim(const QStringList &arguments) {
+        sim_.setProgram(Beside("tamrik-sim"));
+        sim_.setArguments(arguments);
+        sim_.start();
+        EXPECT_TRUE(sim_.waitForStarted(5000));
+        while (!sim_.canReadLine())
+            if (!sim_.waitForReadyRead(5000))
+                return QString();
+        return QString::fromLocal8Bit(sim_.readLine().trimmed());
+    }
+
+    int RunProgram(const QString &pty, const QString &script) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TAMRIK_HOME", ProgramDir());
+        env.insert("TAMRIK_COM1", pty);
+        env.insert("TAMRIK_BATCH", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program_.setProcessEnvironment(env);
+        program_.setProgram(Beside("tamrik"));
+        program_.setArguments({script});
+        program_.start();
+        EXPECT_TRUE(program_.waitForStarted(5000));
+        EXPECT_TRUE(program_.waitForFinished(30000)) << program_.readAllStandardError().toStdString();
+        return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
+    }
+
+    QProcess sim_, program_;
+};
+
+} // namespace
+
+TEST_F(ProgramConnect, ConnectsAndDisconnectsFromAScript) {
+    PrepareProgramFolder({});
+    const QString pty = StartSim({"--running"});
+    ASSERT_FALSE(pty.isEmpty());
+    WriteFile("connect.scm", "_logfile ON\r\n_connect NOPROMPT\r\n_disconnect\r\n_quit\r\n");
+    EXPECT_EQ(RunProgram(pty, ProgramDir() + "/connect.scm"), 0) << program_.readAllStandardError().toStdString();
+    const QString log = QString::fromLatin1(ReadFile("LOG.TXT"));
+    EXPECT_TRUE(log.contains("*Autobauding Tamrik detected\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*Tamrik successfully launched\r\n"));
+    EXPECT_TRUE(log.contains("*disconnect: tamrik disconnected - comm port available\r\n"));
+    EXPECT_FALSE(ReadFile("kernel.dat").isEmpty()) << "exit writes the kernel catalogue back";
+}
