@@ -1,0 +1,93 @@
+#pragma once
+// What the program-image readers and writers share: the whole-file read, the
+// line walk, the bounded store into the memory image and the selection list,
+// and the messages.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <map>
+
+namespace MFiles::detail {
+
+// -1 for a character that is not a hex digit.
+extern const std::array<int8_t, 256> HexDigit;
+
+// The value of the two hex digits at p, or -1.
+inline int HexByte(const char *p) {
+    const int hi = HexDigit[uint8_t(p[0])];
+    const int lo = HexDigit[uint8_t(p[1])];
+    return (hi | lo) < 0 ? -1 : hi * 16 + lo;
+}
+
+// Decodes count byte pairs from p into out; false at a character that is not
+// a hex digit.
+inline bool HexBytes(const char *p, int count, uint8_t *out) {
+    for (int i = 0; i < count; ++i) {
+        const int v = HexByte(p + 2 * i);
+        if (v < 0)
+            return false;
+        out[i] = uint8_t(v);
+    }
+    return true;
+}
+
+// Calls fn(lineNumber, begin, length) for every line; CR LF, LF and a lone CR
+// end a line, the end of the data ends the last one.
+template <typename Fn> void ForEachLine(const QByteArray &data, Fn fn) {
+    const char *p = data.constData();
+    const char *const end = p + data.size();
+    int32_t lineNumber = 0;
+    while (p < end) {
+        const char *q = p;
+        while (q < end && *q != '\n' && *q != '\r')
+            ++q;
+        fn(++lineNumber, p, int32_t(q - p));
+        if (q < end && *q == '\r')
+            ++q;
+        if (q < end && *q == '\n')
+            ++q;
+        p = q;
+    }
+}
+
+// Reads the whole file named (already resolved) by path; false with an
+// "*ERROR: " line when it cannot be opened or read.
+bool ReadWholeFile(const QString &path, QByteArray &data);
+// Replaces the file whole; false with an "*ERROR: " line, the old file kept.
+bool WriteWholeFile(const QString &path, const QByteArray &data);
+
+void Line(const QString &text);
+// "*WARNING: Line <n> <reason> - line ignored"
+void LineIgnored(int32_t lineNumber, const char *reason);
+void ChecksumWarning(int32_t lineNumber, int read, int calculated);
+
+// Collects the loaded ranges while a reader stores bytes, so that a record
+// is refused whole when it lies outside the image or would need a range
+// more than the selection list holds; Finish makes them the selection list.
+class ImageLoad {
+public:
+    enum Result { Stored, BeyondImage, ListFull };
+    Result Store(int64_t address, const uint8_t *bytes, int64_t count);
+    // Warns for a refused record of the given line.
+    void StoreRecord(int32_t lineNumber, int64_t address, const uint8_t *bytes, int64_t count);
+    void Finish();
+
+private:
+    std::map<int64_t, int64_t> ranges_;   // start -> end, disjoint, not touching
+    std::map<int64_t, int64_t>::iterator last_ = ranges_.end();
+};
+
+// The data byte and flags of an address without allocating its segment (a
+// segment never touched holds zeros).
+uint8_t PeekByte(int32_t address);
+uint8_t PeekFlags(int32_t address);
+
+// Appends the value as `digits` upper-case hex digits.
+void AppendHex(QByteArray &out, uint32_t value, int digits);
+
+// The selection list sorted and merged; false with an "*ERROR: " line when a
+// range lies outside the memory image.
+bool SelectionInImage();
+
+} // namespace MFiles::detail

@@ -1,0 +1,97 @@
+#include "tests/files/FilesFixture.h"
+
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "core/MSelections.h"
+#include "files/MLoadSave.h"
+
+#include <QDir>
+
+using namespace files_test;
+
+namespace {
+
+class LoadSave : public FilesTest {
+protected:
+    QStringList Written(const QString &name) const { return CrLfLines(ReadFile(name)); }
+};
+
+TEST_F(LoadSave, MissingFileIsReportedAndChangesNothing) {
+    PutDefined(0x80, "\x5A");
+    EXPECT_EQ(MCommands::LoadHexFile(QStringLiteral("nosuch.hex")), -1);
+    EXPECT_EQ(Lines(), QStringList{"*ERROR: file nosuch.hex not found !"});
+    EXPECT_EQ(Selected(), (Ranges{{0x80, 0x80}}));
+    EXPECT_EQ(MMemory::GetByte(0x80), 0x5A);
+    EXPECT_EQ(view.calls, QStringList());
+}
+
+TEST_F(LoadSave, EndRecordOnlyReportsZeroBytesAndShowsLine0) {
+    WriteFile(QStringLiteral("e.hex"), ":00000001FF\r\n");
+    EXPECT_EQ(MCommands::LoadHexFile(Path(QStringLiteral("e.hex"))), 0);
+    EXPECT_EQ(Lines(), QStringList{"*Load:  0 bytes loaded"});
+    EXPECT_EQ(view.calls, (QStringList{"GotoPage 0", "RefreshMemory"}));
+}
+
+TEST_F(LoadSave, OverlappingRecordsCountOnceAndTheViewGoesToTheLowestAddress) {
+    // 4 bytes at 12345 and 4 at 12347: 6 addresses.
+    WriteFile(QStringLiteral("o.hex"), ":020000040001F9\r\n:04234500010203048A\r\n:042347000506070878\r\n");
+    EXPECT_EQ(MCommands::LoadHexFile(QStringLiteral("o.hex")), 0);
+    EXPECT_EQ(Lines(), QStringList{"*Load:  6 bytes loaded"});
+    EXPECT_EQ(view.calls, (QStringList{"GotoPage 4660", "RefreshMemory"}));   // line 1234 hex
+    EXPECT_EQ(MMemory::GetByte(0x12347), 5);
+}
+
+TEST_F(LoadSave, RelativeNameIsTestedAndReadInTheProgramFolder) {
+    // The load folder differs: the file there must not be the one read.
+    const QString other = Path(QStringLiteral("loads"));
+    QDir().mkpath(other);
+    MPreferences::PathLoad = other;
+    WriteFile(QStringLiteral("qzprog/pllcon.hex"), ":02000000AABB99\r\n");
+    WriteFile(QStringLiteral("loads/qzprog/pllcon.hex"), ":0400100001020304E2\r\n");
+    WriteFile(QStringLiteral("loads/only.hex"), ":0400100001020304E2\r\n");
+    EXPECT_EQ(MCommands::LoadHexFile(QStringLiteral("qzprog\\pllcon.hex")), 0);
+    EXPECT_EQ(Selected(), (Ranges{{0, 1}}));
+    EXPECT_EQ(MCommands::LoadHexFile(QStringLiteral("only.hex")), -1);
+    EXPECT_EQ(Lines(), (QStringList{"*Load:  2 bytes loaded", "*ERROR: file only.hex not found !"}));
+}
+
+TEST_F(LoadSave, UnreadableFileFailsWithoutTheLoadLine) {
+    WriteFile(QStringLiteral("dir.hex/x"), "");
+    EXPECT_EQ(MCommands::LoadHexFile(Path(QStringLiteral("dir.hex"))), -1);
+    ASSERT_EQ(Lines().size(), 1);
+    EXPECT_TRUE(Lines()[0].startsWith("*ERROR: file ")) << Lines()[0].toStdString();
+}
+
+TEST_F(LoadSave, SaveHexTakesAnOtherAddressTypeAs4) {
+    PutDefined(0x10000, "\xAA\xBB");
+    EXPECT_EQ(MCommands::SaveHexFile(QStringLiteral("s.hex"), 16, 3), 0);
+    EXPECT_EQ(Written(QStringLiteral("s.hex")), (QStringList{":020000040001F9", ":02000000AABB99", ":00000001FF"}));
+    EXPECT_EQ(Lines(), QStringList{"*SaveAs: selection written to file"});
+}
+
+TEST_F(LoadSave, SaveHexWithEmptySelectionWritesTheEndRecordAndSucceeds) {
+    EXPECT_EQ(MCommands::SaveHexFile(QStringLiteral("s.hex"), 16, 2), 0);
+    EXPECT_EQ(ReadFile(QStringLiteral("s.hex")), ":00000001FF\r\n");
+    EXPECT_EQ(Lines(), QStringList{"*SaveAs: selection written to file"});
+}
+
+TEST_F(LoadSave, FailedSaveReportsTheErrorInsteadOfSuccess) {
+    PutDefined(0, "\x01");
+    EXPECT_EQ(MCommands::SaveHexFile(QStringLiteral("nofolder\\s.hex"), 16, 4), -1);
+    EXPECT_EQ(MCommands::SaveHexFile(QStringLiteral("s.hex"), 0, 4), -1);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("*ERROR: File ") && lines[0].endsWith(" could not be written"));
+    EXPECT_TRUE(lines[1].startsWith("*ERROR: Record size 0"));
+}
+
+TEST_F(LoadSave, SaveNameIsTakenInTheSaveFolder) {
+    const QString other = Path(QStringLiteral("saves"));
+    QDir().mkpath(other);
+    MPreferences::PathSave = other;
+    PutDefined(0, "\x01");
+    EXPECT_EQ(MCommands::SaveHexFile(QStringLiteral("s.hex"), 16, 4), 0);
+    EXPECT_EQ(Written(QStringLiteral("saves/s.hex")), (QStringList{":020000040000FA", ":0100000001FE", ":00000001FF"}));
+}
+
+} // namespace
