@@ -32,6 +32,13 @@ SimTarget::SimTarget(SimOptions options, QObject *parent) : QObject(parent), opt
 
     for (auto it = opt_.words.cbegin(); it != opt_.words.cend(); ++it)
         setWord(it.key(), it.value());
+    if (!opt_.expectedLoader.isEmpty())
+        opt_.loaderLength = int(opt_.expectedLoader.size());
+    if (!opt_.expectedMonitor.isEmpty()) {
+        opt_.monitorLength = int(opt_.expectedMonitor.size());
+        if (opt_.monitorImage.isEmpty())
+            opt_.monitorImage = opt_.expectedMonitor;
+    }
     monitorStart_ = opt_.monitorAddress & kAddressMask;
     if (opt_.monitorRunning) {
         monitorImage_ = opt_.monitorImage.isEmpty() ? patternImage(std::max(1, opt_.monitorLength))
@@ -95,6 +102,7 @@ void SimTarget::resetBoard() {
     loading_.clear();
     pendingInput_.clear();
     asc1Waiting_ = false;
+    launchFaulty_ = false;
     channel_ = 0;
     targetBaud_ = 0;  // the bootstrap loader measures the rate again
     setState(State::Bootstrap);
@@ -227,6 +235,7 @@ void SimTarget::bootstrapByte(quint8 b) {
     }
     if (state_ == State::LoadingLoader && loading_.size() >= opt_.loaderLength) {
         loaderReceived_ = std::exchange(loading_, {});
+        launchFaulty_ = !matchesExpected("loader", opt_.expectedLoader, loaderReceived_);
         write(opt_.loaderAddress, loaderReceived_);
         if (opt_.loaderAck)
             ack(opt_.bytes.loaderStarted);
@@ -236,11 +245,33 @@ void SimTarget::bootstrapByte(quint8 b) {
     }
     if (state_ == State::LoadingMonitor && loading_.size() >= opt_.monitorLength) {
         monitorImage_ = std::exchange(loading_, {});
+        if (!matchesExpected("monitor", opt_.expectedMonitor, monitorImage_))
+            launchFaulty_ = true;
         monitorStart_ = opt_.monitorAddress & kAddressMask;
         write(monitorStart_, monitorImage_);
+        if (launchFaulty_) {  // what runs now is not the monitor
+            ack(quint8(~opt_.bytes.applicationStarted));
+            setState(State::ProgramRunning);
+            return;
+        }
         ack(opt_.bytes.applicationStarted);
         setState(State::Monitor);
     }
+}
+
+bool SimTarget::matchesExpected(const char *what, const QByteArray &expected, const QByteArray &received) {
+    if (expected.isEmpty() || expected == received)
+        return true;
+    int at = 0;
+    while (at < expected.size() && at < received.size() && expected[at] == received[at])
+        ++at;
+    const auto at_ = [](const QByteArray &b, int i) { return i < b.size() ? quint8(b[i]) : quint8(0); };
+    error(QStringLiteral("launch: %1 byte %2 is %3, the kernel file has %4")
+              .arg(QLatin1String(what))
+              .arg(at)
+              .arg(at_(received, at), 2, 16, QLatin1Char('0'))
+              .arg(at_(expected, at), 2, 16, QLatin1Char('0')));
+    return false;
 }
 
 // ---- monitor ----

@@ -53,6 +53,12 @@ struct SimOptions {
     int monitorLength = 512;       // bytes the loader takes
     quint32 monitorAddress = 0x00F600;
     QByteArray monitorImage;       // monitor code when starting with it running; a pattern when empty
+    // The kernel's programs as the files hold them (the loader patched when
+    // relocated). When given, they set the lengths taken, and bytes that
+    // differ are a protocol error: the monitor's acknowledge is then wrong
+    // and it does not start. The monitor lands at monitorAddress.
+    QByteArray expectedLoader;
+    QByteArray expectedMonitor;
     ProtocolBytes bytes;
     quint8 fill = 0x00;            // content of memory never written
     QMap<quint32, quint16> words;  // words preset in memory (SFRs, identification registers)
@@ -166,6 +172,7 @@ private:
     void runCall(quint32 address, const Registers &in);
     void runProgram(quint32 address);
     void checkBaudDivider(quint32 address, int length);
+    bool matchesExpected(const char *what, const QByteArray &expected, const QByteArray &received);
     bool baudMismatch() const;
     void error(const QString &what);
     quint32 address24(int at) const;
@@ -177,6 +184,7 @@ private:
 
     QByteArray loading_;
     QByteArray loaderReceived_;
+    bool launchFaulty_ = false;  // the loader or monitor differed from the kernel's
     QByteArray monitorImage_;
     quint32 monitorStart_ = 0;
 

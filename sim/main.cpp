@@ -1,6 +1,7 @@
 // tamrik-sim: a simulated board on a pseudo-terminal. Prints the terminal's
 // path on its first line and serves it until killed:
 //   TAMRIK_COM1=$(path) tamrik
+#include "sim/KernelImage.h"
 #include "sim/PtyServer.h"
 #include "sim/SimTarget.h"
 
@@ -9,6 +10,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 bool number(const QString &text, int base, qint64 &value) {
@@ -18,6 +21,47 @@ bool number(const QString &text, int base, qint64 &value) {
         t = t.mid(2);
     value = t.toLongLong(&ok, base);
     return ok;
+}
+// The launch as the kernel files give it.
+bool takeKernel(const QCommandLineParser &parser, sim::SimOptions &o, QTextStream &err) {
+    const auto read = [&](const char *option) -> std::optional<sim::HexImage> {
+        QString why;
+        auto image = sim::readIntelHexFile(parser.value(QLatin1String(option)), &why);
+        if (!image)
+            err << "tamrik-sim: " << why << Qt::endl;
+        else
+            for (const QString &w : image->warnings)
+                err << "tamrik-sim: " << parser.value(QLatin1String(option)) << ": " << w << Qt::endl;
+        return image;
+    };
+    std::optional<sim::HexImage> loader, monitor;
+    if (parser.isSet(QStringLiteral("loader-hex")) && !(loader = read("loader-hex")))
+        return false;
+    if (parser.isSet(QStringLiteral("monitor-hex")) && !(monitor = read("monitor-hex")))
+        return false;
+    qint64 patch = 0, start = monitor ? monitor->lowest() : 0, end = monitor ? monitor->highest() : 0;
+    for (auto [name, field] : {std::pair{"patch-address", &patch}, {"kernel-start", &start}, {"kernel-end", &end}}) {
+        const QString key = QLatin1String(name);
+        if (parser.isSet(key) && !number(parser.value(key), 16, *field)) {
+            err << "tamrik-sim: bad value for --" << key << ": " << parser.value(key) << Qt::endl;
+            return false;
+        }
+    }
+    if (patch > 0 && loader && (start == 0 || end == 0)) {
+        err << "tamrik-sim: --patch-address needs the monitor file or --kernel-start and --kernel-end" << Qt::endl;
+        return false;
+    }
+    if (loader) {
+        if (patch > 0)
+            sim::patchLoader(*loader, quint32(start), quint32(end), quint32(patch), o.kline);
+        o.expectedLoader = loader->sendOrder();
+    }
+    if (monitor) {
+        o.expectedMonitor = monitor->sendOrder();
+        if (!parser.isSet(QStringLiteral("monitor-address")))
+            o.monitorAddress = patch > 0 ? quint32(patch) : monitor->lowest();
+    }
+    return true;
 }
 }  // namespace
 
@@ -50,6 +94,15 @@ int main(int argc, char **argv) {
         {QStringLiteral("delay"), QStringLiteral("Every answer this many ms late."), QStringLiteral("ms")},
         {QStringLiteral("byte-gap"), QStringLiteral("Send answer bytes one by one with this gap."), QStringLiteral("ms")},
         {QStringLiteral("lying-writes"), QStringLiteral("Block writes acknowledge but store nothing.")},
+        {QStringLiteral("loader-hex"), QStringLiteral("Take exactly the loader of this Intel HEX file."), QStringLiteral("file")},
+        {QStringLiteral("monitor-hex"), QStringLiteral("Take exactly the monitor of this Intel HEX file; it lands at its own address."),
+         QStringLiteral("file")},
+        {QStringLiteral("patch-address"), QStringLiteral("Relocatable kernel moved here: the loader patched, the monitor placed here (hex)."),
+         QStringLiteral("hex")},
+        {QStringLiteral("kernel-start"), QStringLiteral("Kernel start address for the patch (hex; default: the monitor file's lowest)."),
+         QStringLiteral("hex")},
+        {QStringLiteral("kernel-end"), QStringLiteral("Kernel end address for the patch (hex; default: the monitor file's highest)."),
+         QStringLiteral("hex")},
         {QStringLiteral("trace"), QStringLiteral("Print every byte in and out on stderr.")},
     };
     parser.addOptions(options);
@@ -104,7 +157,7 @@ int main(int argc, char **argv) {
         }
         o.words.insert(quint32(address), quint16(value));
     }
-    if (!ok)
+    if (!ok || !takeKernel(parser, o, err))
         return 2;
 
     sim::SimTarget target(o);

@@ -84,6 +84,81 @@ TEST(TamrikSimProgram, PrintsItsPathAndServesIt) {
     sim.waitForFinished(5000);
 }
 
+// A tamrik-sim process; its path is the first line it prints.
+class SimProcess {
+public:
+    explicit SimProcess(const QStringList &args) {
+        process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"), args);
+        QSignalSpy out(&process_, &QProcess::readyReadStandardOutput);
+        if (process_.canReadLine() || out.wait(5000))
+            path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+    ~SimProcess() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    QString path() const { return path_; }
+    QByteArray errors() { return process_.readAllStandardError(); }
+
+private:
+    QProcess process_;
+    QString path_;
+};
+
+QString fixture(const char *name) { return QStringLiteral(TAMRIK_SOURCE_DIR "/tests/fixtures/kernel/") + QLatin1String(name); }
+
+struct KernelRun {
+    const char *name;
+    const char *patch;   // nullptr: not relocated
+    bool kline;
+    const char *loader;  // what the PC sends
+    bool accepted;
+    quint32 monitorAt;
+};
+
+const KernelRun kKernelRuns[] = {
+    {"as built", nullptr, false, "E6F000F6 E6F12FF6 E6F2FFF5 5AA5C300 F63C1122 33445566 7788990D 1E2F4BCB", true, 0xF600},
+    {"relocated", "E000", false, "E6F000E0 E6F12FE0 E6F2FFF5 5AA5C300 E03C1122 33445566 7788990D 1E2F4BCB", true, 0xE000},
+    {"relocated, K-line", "E000", true, "E6F000E0 E6F12FE0 E6F2FFDF 5AA5C300 E03C1122 33445566 7788990D 1E2F4BCB", true,
+     0xE000},
+    {"relocated, but the loader sent unpatched", "E000", false,
+     "E6F000F6 E6F12FF6 E6F2FFF5 5AA5C300 F63C1122 33445566 7788990D 1E2F4BCB", false, 0xE000},
+};
+
+TEST(TamrikSimProgram, LaunchesExactlyTheKernelFiles) {
+    const QByteArray monitor = hex("6B1431D2FF9885A6436C092AD7F09DBE5B4461022FC8F596B35C791A0720CDEE"
+                                   "8BB451721F3825C6E38CA94A77103DDE");
+    for (const KernelRun &c : kKernelRuns) {
+        QStringList args{QStringLiteral("--loader-hex"), fixture("KERNEL/VELA/LOADER.HEX"), QStringLiteral("--monitor-hex"),
+                         fixture("KERNEL/VELA/MONITOR.HEX")};
+        if (c.patch)
+            args << QStringLiteral("--patch-address") << QLatin1String(c.patch);
+        if (c.kline)
+            args << QStringLiteral("--kline");
+        SimProcess sim(args);
+        ASSERT_FALSE(sim.path().isEmpty()) << c.name << ": " << sim.errors().toStdString();
+        QSerialPort port;
+        ASSERT_TRUE(openPort(port, sim.path())) << c.name;
+        const auto echo = [&](const QByteArray &b) { return c.kline ? b : QByteArray(); };
+        const QByteArray loader = hex(c.loader);
+        const QByteArray launch = hex("00") + loader + monitor;
+        port.write(launch);
+        const QByteArray answer = echo(hex("00")) + hex("55") + echo(loader) + hex("01") + echo(monitor) +
+                                  (c.accepted ? hex("03") : hex("FC"));
+        EXPECT_EQ(readPort(port, int(answer.size())), answer) << c.name;
+        if (!c.accepted) {
+            EXPECT_TRUE(sim.errors().contains("loader byte 3")) << c.name;
+            continue;
+        }
+        QByteArray frame = hex("85 00 00 00 30 00");
+        frame[1] = char(c.monitorAt & 0xFF);
+        frame[2] = char((c.monitorAt >> 8) & 0xFF);
+        port.write(frame);
+        const QByteArray data = echo(frame.left(1)) + hex("AA") + echo(frame.mid(1)) + monitor + hex("EA");
+        EXPECT_EQ(readPort(port, int(data.size())), data) << c.name << ": the monitor in its place";
+    }
+}
+
 TEST(TamrikSimProgram, RefusesABadOption) {
     QProcess sim;
     sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"),
