@@ -150,6 +150,7 @@ private:
     void SendAddress(int32_t address);
     void SendWord(int32_t value);
     void Expect(uint8_t answer, int32_t timeout_ms, int16_t code, int16_t &result);
+    int16_t ShortFrame(uint8_t command, int32_t limit);
     static int32_t ImageWord(int32_t address);
 
     QTimer XSITimer, XSITimer2;

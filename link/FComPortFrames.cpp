@@ -68,24 +68,22 @@ int32_t FComPort::ImageWord(int32_t address) {
     return MMemory::GetByte(address) | (MMemory::GetByte(address + 1) << 8);
 }
 
-// C_EINIT and C_SWRESET share the two-acknowledge frame; so does the
-// foreground test of Cmd_reconnect, with the connect time limit.
-#define SHORT_FRAME(commandByte, limit)                   \
-    if (ExchangeRunning())                                \
-        return -1;                                        \
-    int16_t result = 0;                                   \
-    {                                                     \
-        Frame frame(*this);                               \
-        SSSend(commandByte);                              \
-        Expect(MessageBytes.A_ACK1, limit, -1, result);   \
-        Expect(MessageBytes.A_ACK2, limit, -2, result);   \
-    }                                                     \
-    return result
+// The command byte and the two acknowledges: EINIT, software reset, and the
+// foreground test of a reconnect with the connect time limit.
+int16_t FComPort::ShortFrame(uint8_t command, int32_t limit) {
+    if (ExchangeRunning())
+        return -1;
+    int16_t result = 0;
+    Frame frame(*this);
+    SSSend(command);
+    Expect(MessageBytes.A_ACK1, limit, -1, result);
+    Expect(MessageBytes.A_ACK2, limit, -2, result);
+    return result;
+}
 
-int16_t FComPort::Cmd_Einit() { SHORT_FRAME(MessageBytes.C_EINIT, Timeout); }
-int16_t FComPort::Cmd_Swreset() { SHORT_FRAME(MessageBytes.C_SWRESET, Timeout); }
-int16_t FComPort::Cmd_reconnect() { SHORT_FRAME(MessageBytes.C_TEST_COMM, ConnectTimeout); }
-#undef SHORT_FRAME
+int16_t FComPort::Cmd_Einit() { return ShortFrame(MessageBytes.C_EINIT, Timeout); }
+int16_t FComPort::Cmd_Swreset() { return ShortFrame(MessageBytes.C_SWRESET, Timeout); }
+int16_t FComPort::Cmd_reconnect() { return ShortFrame(MessageBytes.C_TEST_COMM, ConnectTimeout); }
 
 int16_t FComPort::Cmd_testconnection() {
     // One test at a time, and none while a foreground exchange holds the
