@@ -1,5 +1,6 @@
 #include "core/MPreferences.h"
 
+#include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MSfrDefs.h"
 #include "core/MainView.h"
@@ -8,6 +9,7 @@ namespace MPreferences {
 
 void InitSettings() {
     TargetState = NotConnected;
+    MemUnitCount = 0;
     SfrCount = 0;
     // Tables owned by other modules count from zero until their readers run.
     IdRegisterAddress = {0xF07E, 0xF07C, 0xF07A, 0xF078, 0xF076, 0xF070};

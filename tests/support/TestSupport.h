@@ -35,6 +35,10 @@ public:
     void GotoPage(int32_t page) override { calls << QStringLiteral("GotoPage %1").arg(page); }
     void ClearSfrPane() override { calls << QStringLiteral("ClearSfrPane"); }
     void HideRecentScriptItems() override { calls << QStringLiteral("HideRecentScriptItems"); }
+    void ShowRecentScriptItem(int index, const QString &caption) override {
+        calls << QStringLiteral("ShowRecentScriptItem %1 %2").arg(index).arg(caption);
+    }
+    void SetControllerType(const QString &text) override { calls << QStringLiteral("SetControllerType ") + text; }
     QStringList calls;
 };
 

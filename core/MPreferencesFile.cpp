@@ -1,0 +1,581 @@
+#include "core/MPreferencesFile.h"
+
+#include "core/MMemUnits.h"
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MainView.h"
+#include "link/MKernel.h"
+#include "ui/TerminalLog.h"
+
+#include <QStringList>
+#include <cmath>
+#include <limits>
+
+namespace MPreferences {
+
+std::optional<double> LeadingNumber(const QString &text) {
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    bool point = false, digit = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isDigit() && c.unicode() < 128)
+            digit = true;
+        else if (c == QLatin1Char('.') && !point)
+            point = true;
+        else
+            break;
+    }
+    if (!digit)
+        return std::nullopt;
+    return text.left(i).toDouble();
+}
+
+bool IndexInParentheses(const QString &text, int &index) {
+    index = 0;
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return true;
+    qsizetype close = text.indexOf(QLatin1Char(')'), open);
+    if (close < 0)
+        close = text.size();
+    bool ok = false;
+    index = text.mid(open + 1, close - open - 1).toInt(&ok);
+    return ok && index >= 0;
+}
+
+void WarnFileLine(const QString &fileName, int lineNumber, const QString &what) {
+    Text2Buffer(QStringLiteral("*WARNING: ") + fileName + QStringLiteral(" line") + MMisc::Str(lineNumber) +
+                QStringLiteral(": ") + what + QStringLiteral(" - line ignored") + MMisc::NewLine());
+}
+
+namespace {
+
+enum class Section { None, Tamrik, Communication, Controller, Memory, Register, Commands, Files, Messages, Frontend };
+
+struct Header {
+    const char *text;
+    Section section;
+};
+const Header Headers[] = {{"[TAMRIK]", Section::Tamrik},       {"[COMMUNICATION]", Section::Communication},
+                          {"[CONTROLLER]", Section::Controller}, {"[MEMORY]", Section::Memory},
+                          {"[REGISTER]", Section::Register},   {"[COMMANDS]", Section::Commands},
+                          {"[FILES]", Section::Files},         {"[MESSAGES]", Section::Messages},
+                          {"[FRONTEND]", Section::Frontend}};
+
+struct MessageKey {
+    const char *key;
+    uint8_t MessageByteTable::*byte;
+};
+// In the order of the file; the writer leaves an empty line after entries 1
+// and 11.
+const MessageKey MessageKeys[] = {
+    {"A_LOADER_STARTED", &MessageByteTable::A_LOADER_STARTED},
+    {"A_APPLICATION_STARTED", &MessageByteTable::A_APPLICATION_STARTED},
+    {"C_WRITE_BLOCK", &MessageByteTable::C_WRITE_BLOCK},
+    {"C_READ_BLOCK", &MessageByteTable::C_READ_BLOCK},
+    {"C_WRITE_WORD", &MessageByteTable::C_WRITE_WORD},
+    {"C_EINIT", &MessageByteTable::C_EINIT},
+    {"C_TEST_COMM", &MessageByteTable::C_TEST_COMM},
+    {"C_SWRESET", &MessageByteTable::C_SWRESET},
+    {"C_GO", &MessageByteTable::C_GO},
+    {"C_CALL", &MessageByteTable::C_CALL},
+    {"C_GETCHECKSUM", &MessageByteTable::C_GETCHECKSUM},
+    {"C_ASC1_CON", &MessageByteTable::C_ASC1_CON},
+    {"A_ACK1", &MessageByteTable::A_ACK1},
+    {"A_ACK2", &MessageByteTable::A_ACK2}};
+
+// Load slots stored in the file, in the order of the file.
+struct SlotKey {
+    const char *key;
+    int slot;
+};
+const SlotKey LoadSlotKeys[] = {{"LOADFILE", LoadProgram}, {"CONFIGLOADFILE", LoadConfig},
+                                {"SCRIPTFILE", LoadScript}, {"DRIVERFILE", LoadDriver},
+                                {"REGSETFILE", LoadRegSet}, {"BINFILE", LoadBinary}};
+constexpr const char *ConfigSaveKey = "CONFIGSAVEFILE";
+
+struct PathParts {
+    QString drive, folder, name;
+};
+
+PathParts SplitPath(const QString &value) {
+    QString path = MMisc::Unquote(value);
+    if (path.isEmpty())
+        path = MMisc::ProgramFolder();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
+    return {path.left(1), slash < 0 ? QString() : path.left(slash), slash < 0 ? path : path.mid(slash + 1)};
+}
+
+void SetCurrentKernel(int16_t kernel) {
+    // Only a kernel that the catalogue holds can be active.
+    if (kernel >= MKernel::KernelCount)
+        kernel = -1;
+    MKernel::CurrentKernel = kernel;
+    if (kernel >= 0) {
+        KernelAreaStart = MKernel::Kernels[kernel].StartAddress;
+        KernelAreaEnd = MKernel::Kernels[kernel].EndAddress;
+    }
+}
+
+class PreferencesReader {
+public:
+    explicit PreferencesReader(const QString &fileName)
+        : fileName_(fileName), memory_(MemUnitReader::Form::Preferences, fileName) {}
+
+    void Read(const QStringList &lines) {
+        for (int i = 0; i < lines.size(); ++i) {
+            number_ = i + 1;
+            text_ = MMisc::RemoveBlanks(lines[i], true);
+            upper_ = text_.toUpper();
+            bool header = false;
+            for (const Header &h : Headers)
+                if (upper_.startsWith(QLatin1String(h.text))) {
+                    section_ = h.section;
+                    header = true;
+                }
+            if (header)
+                continue;
+            switch (section_) {
+            case Section::None: break;
+            case Section::Tamrik: Tamrik(); break;
+            case Section::Communication: Communication(); break;
+            case Section::Controller: Controller(); break;
+            case Section::Memory: memory_.ReadLine(text_, number_); break;
+            case Section::Register: Register(); break;
+            case Section::Commands:
+                if (upper_.startsWith(QLatin1String("EINIT")))
+                    EInit = 1;
+                break;
+            case Section::Files: Files(); break;
+            case Section::Messages: Messages(); break;
+            case Section::Frontend: Frontend(); break;
+            }
+        }
+        MemUnitCount = memory_.Count();
+    }
+
+private:
+    // True when the line begins with the key (any case); value := the rest.
+    bool Key(const QString &key, QString &value) const {
+        if (!upper_.startsWith(key.toUpper()))
+            return false;
+        value = text_.mid(key.size());
+        return true;
+    }
+    bool Key(const char *key, QString &value) const { return Key(QLatin1String(key), value); }
+
+    void Warn(const QString &what) const { WarnFileLine(fileName_, number_, what); }
+
+    template <typename T> void Decimal(T &target, const QString &value) const {
+        const double v = std::nearbyint(LeadingNumber(value).value_or(0.0));
+        if (!(v >= double(std::numeric_limits<T>::min()) && v <= double(std::numeric_limits<T>::max()))) {
+            Warn(QStringLiteral("value ") + value + QStringLiteral(" out of range"));
+            return;
+        }
+        target = T(v);
+    }
+
+    // Hexadecimal within 0 to limit; a text that is no such number is refused.
+    bool Hex(int32_t &target, const QString &value, int32_t limit = 0xFFFFFF) const {
+        const int32_t v = MMisc::HexToLong(value);
+        if (v < 0 || v > limit) {
+            Warn(QStringLiteral("value ") + value +
+                 (limit == 0xFF ? QStringLiteral(" is not a byte") : QStringLiteral(" is not a hexadecimal number")));
+            return false;
+        }
+        target = v;
+        return true;
+    }
+
+    // Index of the line's indexed key, within 0 to count - 1.
+    bool Index(int count, int &n) const {
+        const qsizetype eq = upper_.indexOf(QLatin1Char('='));
+        if (!IndexInParentheses(eq < 0 ? upper_ : upper_.left(eq), n) || n >= count) {
+            Warn(QStringLiteral("index outside 0 to ") + QString::number(count - 1));
+            return false;
+        }
+        return true;
+    }
+
+    QString ValueAfterEquals() const {
+        const qsizetype eq = text_.indexOf(QLatin1Char('='));
+        return eq < 0 ? QString() : text_.mid(eq + 1);
+    }
+
+    void Tamrik() {
+        QString v;
+        if (Key("IDLENGTH=", v))
+            Decimal(IdLength, v);
+        else if (Key("TAMRIK=", v))
+            rs232Path_ = v;
+        else if (Key("TAMRIKKLINE=", v))
+            klinePath_ = v;
+        else if (Key("KERNEL=", v)) {
+            kernelChoice_ = MKernel::FindKernel(v);
+            SetCurrentKernel(*kernelChoice_);
+        } else if (Key("TRANSFERBUFFERSTARTADDRESS=", v))
+            Hex(TransferBufferStartAddress, v);
+    }
+
+    void Communication() {
+        QString v;
+        if (Key("PORT=COM", v)) Decimal(Port, v);
+        else if (Key("BAUDRATE=", v)) Decimal(Baudrate, v);
+        else if (Key("PARITY=", v)) Decimal(Parity, v);
+        else if (Key("DATA=", v)) Decimal(DataBits, v);
+        else if (Key("STOPBITS=", v)) Decimal(StopBits, v);
+        else if (Key("TIMEOUT=", v)) Decimal(Timeout, v);
+        else if (Key("TMODE=", v)) Decimal(TMode, v);
+        else if (Key("KLINE=", v)) {
+            Decimal(KLine, v);
+            // Old files name the monitor file instead of the kernel.
+            if (!rs232Path_.isEmpty() || !klinePath_.isEmpty())
+                kernelChoice_ = MKernel::FindKernelByMonitorPath(KLine == 1 ? klinePath_ : rs232Path_);
+            SetCurrentKernel(kernelChoice_.value_or(0));
+        } else if (Key("CONNECTTIMEOUT=", v)) Decimal(ConnectTimeout, v);
+        else if (Key("CONNECTRETRY=", v)) Decimal(ConnectRetry, v);
+        else if (Key("CHECKCONNECTION=", v)) Decimal(CheckConnection, v);
+        else if (Key("INITCHAR=", v)) Decimal(InitChar, v);
+        else if (Key("COMPORTS=", v)) Decimal(ComPorts, v);
+    }
+
+    void Controller() {
+        QString v;
+        if (Key("MCTYPE=", v)) {
+            McType = v;
+            // PENDING(GetMcTypeIndex): when the controller-type catalogue holds McType,
+            // ReadSfrDefinitions(its SfrFile) and ControllerFamily := GetFamilyCode(its Family
+            // in upper case); otherwise the message box "The Controller Type in the preference
+            // file is not (no longer) supported. Please select a different one in the
+            // target-configuration dialog " (OK only), family and SFR table unchanged.
+            if (MKernel::CurrentKernel == -1)
+                MKernel::ActivateDefaultKernel();
+        } else if (Key("CLK=", v)) {
+            Decimal(Clk, v);
+        }
+    }
+
+    void Register() {
+        const qsizetype eq = upper_.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            return;
+        const QString name = upper_.left(eq);
+        QString rest = upper_.mid(eq + 1);
+        auto noPrefix = [](const QString &t) { return t.startsWith(QLatin1String("0X")) ? t.mid(2) : t; };
+        int32_t value = 0, address = 0;
+        if (name.startsWith(QLatin1String("GENERIC"))) {
+            const qsizetype comma = rest.indexOf(QLatin1Char(','));
+            if (comma < 0) {
+                Warn(name + QStringLiteral(" has no address"));
+                return;
+            }
+            if (!Hex(value, noPrefix(rest.left(comma)), 0xFFFF) || !Hex(address, noPrefix(rest.mid(comma + 1))))
+                return;
+            // PENDING(AddInitReg): AddInitReg(name, address, value).
+            return;
+        }
+        if (!Hex(value, noPrefix(rest), 0xFFFF))
+            return;
+        // PENDING(GetSfrAddress): address := GetSfrAddress(name); a register that the SFR
+        // table does not hold (address 0 or less) is dropped.
+        // PENDING(AddInitReg): AddInitReg(name, address, value) when address > 0.
+        (void)address;
+    }
+
+    void SetUserScript(int n, const QString &value) {
+        if (value.isEmpty()) {
+            UserScriptAssigned[n] = 0;
+            return;
+        }
+        UserScriptFile[n] = MMisc::Unquote(value);
+        UserScriptName[n] = UserScriptFile[n];
+        UserScriptAssigned[n] = -1;
+    }
+
+    void SetRecentScript(int n, const QString &value) {
+        if (value.isEmpty())
+            return;
+        LastScriptFile[n] = MMisc::Unquote(value);
+        mainView().ShowRecentScriptItem(n, LastScriptFile[n]);
+    }
+
+    void Files() {
+        QString v;
+        if (Key("SAVEFILE=", v)) {
+            const PathParts p = SplitPath(v);
+            SaveAsSettings.Drive = p.drive;
+            SaveAsSettings.Folder = p.folder;
+            SaveAsSettings.FileName = p.name;
+            return;
+        }
+        for (const SlotKey &k : LoadSlotKeys) {
+            if (Key(QLatin1String(k.key) + QLatin1Char('='), v)) {
+                const PathParts p = SplitPath(v);
+                LoadSlot[k.slot].LoadDrive = p.drive;
+                LoadSlot[k.slot].LoadFolder = p.folder;
+                LoadSlot[k.slot].LoadFileName = p.name;
+                return;
+            }
+        }
+        if (Key(QLatin1String(ConfigSaveKey) + QLatin1Char('='), v)) {
+            const PathParts p = SplitPath(v);
+            SaveSlot[SaveConfig].SaveDrive = p.drive;
+            SaveSlot[SaveConfig].SaveFolder = p.folder;
+            SaveSlot[SaveConfig].SaveFileName = p.name;
+            return;
+        }
+        if (Key("SAVEFORMAT=", v)) return Decimal(SaveAsSettings.Format, v);
+        if (Key("SAVERECORDSIZE=", v)) return Decimal(SaveAsSettings.RecordSize, v);
+        if (Key("SAVEFILETYPE=", v)) return Decimal(SaveAsSettings.TypeIndex, v);
+        for (const SlotKey &k : LoadSlotKeys)
+            if (Key(QLatin1String(k.key) + QStringLiteral("TYPE="), v))
+                return Decimal(LoadSlot[k.slot].LoadTypeIndex, v);
+        if (Key(QLatin1String(ConfigSaveKey) + QStringLiteral("TYPE="), v))
+            return Decimal(SaveSlot[SaveConfig].SaveTypeIndex, v);
+        if (Key("SAVESTARTADDR=0x", v)) {
+            if (Hex(SaveAsSettings.StartAddress, v))
+                SaveAsSettings.Mode = 1;
+            return;
+        }
+        if (Key("SAVEENDADDR=0x", v)) {
+            if (Hex(SaveAsSettings.EndAddress, v))
+                SaveAsSettings.Mode = 1;
+            return;
+        }
+        for (int n = 0; n <= 3; ++n) {
+            if (Key(QStringLiteral("LASTSCRIPTFILE%1=").arg(n), v))
+                return SetRecentScript(n, v);
+            if (Key(QStringLiteral("USERSCRIPT%1=").arg(n), v))
+                return SetUserScript(n, v);
+        }
+        int n = 0;
+        if (Key("LASTSCRIPTFILE(", v)) {
+            if (Index(RecentScriptCount, n))
+                SetRecentScript(n, ValueAfterEquals());
+        } else if (Key("USERSCRIPT(", v)) {
+            if (Index(UserScriptCount, n))
+                SetUserScript(n, ValueAfterEquals());
+        } else if (Key("USERSCRIPTNAME(", v)) {
+            // An empty name keeps the button's name, as a missing key does.
+            if (Index(UserScriptCount, n) && !ValueAfterEquals().isEmpty())
+                UserScriptName[n] = MMisc::Unquote(ValueAfterEquals());
+        } else if (Key("PATH_LOAD=", v)) {
+            if (!v.isEmpty()) PathLoad = MMisc::Unquote(v);
+        } else if (Key("PATH_SAVE=", v)) {
+            if (!v.isEmpty()) PathSave = MMisc::Unquote(v);
+        } else if (Key("PATH_SCRIPT=", v)) {
+            if (!v.isEmpty()) PathScript = MMisc::Unquote(v);
+        } else if (Key("PATH_LOG=", v)) {
+            if (!v.isEmpty()) PathLog = MMisc::Unquote(v);
+        }
+    }
+
+    void Messages() {
+        QString v;
+        for (const MessageKey &k : MessageKeys) {
+            if (Key(QLatin1String(k.key) + QStringLiteral("=0x"), v)) {
+                int32_t b = 0;
+                if (Hex(b, v, 0xFF))
+                    MessageBytes.*k.byte = uint8_t(b);
+                return;
+            }
+        }
+    }
+
+    void Frontend() {
+        QString v;
+        int n = 0;
+        if (Key("BLANK_CHAR=", v)) BlankChar = v;
+        else if (Key("COLOR_BGNORMAL=0x", v)) Hex(ColorBgNormal, v);
+        else if (Key("COLOR_BGMARKED=0x", v)) Hex(ColorBgMarked, v);
+        else if (Key("COLOR_FGVALID=0x", v)) Hex(ColorFgValid, v);
+        else if (Key("COLOR_FGINVALID=0x", v)) Hex(ColorFgInvalid, v);
+        else if (Key("COLOR_FGMARKED=0X", v)) Hex(ColorFgInvalid, v);
+        else if (Key("COLOR_FGMONITOR=0x", v)) Hex(ColorFgMonitor, v);
+        else if (Key("DISPLAY=", v)) {
+            // PENDING(AddSfrToSet): when GetSfrIndex(v) >= 0, AddSfrToSet(0, that index).
+        } else if (Key("DISPLAY(", v)) {
+            if (Index(8, n)) {
+                // PENDING(AddSfrToSet): when GetSfrIndex(ValueAfterEquals()) >= 0,
+                // AddSfrToSet(n, that index).
+            }
+        } else if (Key("SFRSET(", v)) {
+            if (Index(8, n)) {
+                // PENDING(InitSfrSets): title of set n := ValueAfterEquals(); tab n + 1 of the
+                // SFR tab strip shows its first four characters.
+            }
+        } else if (Key("LOGFILE=", v)) {
+            if (!LeadingNumber(v))
+                Warn(QStringLiteral("value ") + v + QStringLiteral(" is not a number"));
+            else
+                Decimal(LogFile, v);
+        } else if (Key("REFRESHSFR=", v)) Decimal(RefreshSfr, v);
+        else if (Key("SCALEFACTOR=", v)) Decimal(ScaleFactor, v);
+    }
+
+    QString fileName_;
+    MemUnitReader memory_;
+    Section section_ = Section::None;
+    int number_ = 0;
+    QString text_, upper_;
+    QString rs232Path_, klinePath_;          // old-form monitor paths
+    std::optional<int16_t> kernelChoice_;    // none until a line chooses
+};
+
+QString FilePath(const QString &folder, const QString &name) {
+    return MMisc::QuoteIfBlank(folder + QLatin1Char('\\') + name);
+}
+
+} // namespace
+
+void ReadPreferences(const QString &fileName) {
+    // Existence first: a missing file must not reset what is in force.
+    QStringList lines;
+    if (!MMisc::FileExists(fileName, false) || !MMisc::ReadTextLines(MMisc::AppPath(fileName), lines)) {
+        Text2Buffer(QStringLiteral("*ERROR: File ") + fileName + QStringLiteral(" not found") + MMisc::NewLine());
+        return;
+    }
+    SetDefaultPreferences();
+    // PENDING(ClearInitRegs): empty the initialisation-register list.
+    // PENDING(InitSfrSets): create the SFR sets anew.
+    PreferencesReader(fileName).Read(lines);
+    // PENDING(FComPort.initialize): fill the communication dialog from the new settings and
+    // configure and open the serial port.
+    // PENDING(ResolveSfrSets): re-find the SFR set members in the SFR table.
+    mainView().RefreshFeatureButtons();
+    mainView().RefreshStatus();
+    mainView().SetControllerType(McType);
+}
+
+bool WritePreferences(const QString &fileName) {
+    using MMisc::HexPad;
+    using MMisc::Str;
+    const QString nl = MMisc::NewLine();
+    QString t;
+    auto line = [&t, &nl](const QString &text) { t += text + nl; };
+    auto empty = [&t, &nl](int n = 1) {
+        for (int i = 0; i < n; ++i)
+            t += nl;
+    };
+
+    line(QStringLiteral("[Tamrik]"));
+    empty();
+    line(QStringLiteral("IDLENGTH=") + Str(IdLength));
+    const MKernel::KernelRecord *kernel = MKernel::Current();
+    line(QStringLiteral("KERNEL=") + (kernel ? kernel->Name : QString()));
+    line(QStringLiteral("TRANSFERBUFFERSTARTADDRESS=") + HexPad(TransferBufferStartAddress, 6));
+    empty();
+
+    line(QStringLiteral("[Communication]"));
+    empty();
+    line(QStringLiteral("PORT=COM") + QString::number(Port));
+    line(QStringLiteral("BAUDRATE=") + Str(Baudrate));
+    line(QStringLiteral("PARITY=") + Str(Parity));
+    line(QStringLiteral("DATA=") + Str(DataBits));
+    line(QStringLiteral("STOPBITS=") + Str(StopBits));
+    line(QStringLiteral("TIMEOUT=") + Str(Timeout));
+    line(QStringLiteral("KLINE=") + Str(KLine));
+    line(QStringLiteral("TMODE=") + Str(TMode));
+    line(QStringLiteral("CONNECTTIMEOUT=") + Str(ConnectTimeout));
+    line(QStringLiteral("CONNECTRETRY=") + Str(ConnectRetry));
+    line(QStringLiteral("CHECKCONNECTION=") + Str(CheckConnection));
+    line(QStringLiteral("INITCHAR=") + Str(InitChar));
+    line(QStringLiteral("COMPORTS=") + Str(ComPorts));
+    empty();
+
+    line(QStringLiteral("[Controller]"));
+    empty();
+    line(QStringLiteral("MCTYPE=") + McType);
+    line(QStringLiteral("CLK=") + Str(Clk));
+    empty(2);
+
+    line(QStringLiteral("[Memory]"));
+    empty();
+    for (int u = 0; u < std::min<int>(MemUnitCount, MaxMemUnits); ++u)
+        t += MemUnitLines(MemUnits[u]);
+    empty();
+
+    line(QStringLiteral("[Register]"));
+    empty();
+    // PENDING(AddInitReg): one line per initialisation register in list order: a name
+    // beginning with "GENERIC" gives name "=0x" hex4(value) ",0x" hex6(address), any other
+    // name gives name "=0x" hex4(value).
+    empty();
+
+    line(QStringLiteral("[Commands]"));
+    empty();
+    if (EInit == 1)
+        line(QStringLiteral("EINIT"));
+    empty(2);
+
+    line(QStringLiteral("[Files]"));
+    line(QStringLiteral("SAVEFILE=") + FilePath(SaveAsSettings.Folder, SaveAsSettings.FileName));
+    line(QStringLiteral("SAVEFORMAT=") + Str(SaveAsSettings.Format));
+    line(QStringLiteral("SAVEFILETYPE=") + Str(SaveAsSettings.TypeIndex));
+    line(QStringLiteral("SAVERECORDSIZE=") + Str(SaveAsSettings.RecordSize));
+    if (SaveAsSettings.Mode == 1) {
+        line(QStringLiteral("SAVESTARTADDR=0x") + HexPad(SaveAsSettings.StartAddress, 6));
+        line(QStringLiteral("SAVEENDADDR=0x") + HexPad(SaveAsSettings.EndAddress, 6));
+    }
+    empty();
+    for (const SlotKey &k : LoadSlotKeys) {
+        const LoadSlotRecord &s = LoadSlot[k.slot];
+        line(QLatin1String(k.key) + QLatin1Char('=') + FilePath(s.LoadFolder, s.LoadFileName));
+        line(QLatin1String(k.key) + QStringLiteral("TYPE=") + Str(s.LoadTypeIndex));
+        if (k.slot == LoadConfig) {
+            const SaveSlotRecord &c = SaveSlot[SaveConfig];
+            line(QLatin1String(ConfigSaveKey) + QLatin1Char('=') + FilePath(c.SaveFolder, c.SaveFileName));
+            line(QLatin1String(ConfigSaveKey) + QStringLiteral("TYPE=") + Str(c.SaveTypeIndex));
+        }
+        empty();
+    }
+    for (int n = 0; n < RecentScriptCount; ++n)
+        line(QStringLiteral("LASTSCRIPTFILE(%1)=").arg(n) + MMisc::QuoteIfBlank(LastScriptFile[n]));
+    empty();
+    for (int n = 0; n < UserScriptCount; ++n) {
+        line(QStringLiteral("USERSCRIPT(%1)=").arg(n) + MMisc::QuoteIfBlank(UserScriptFile[n]));
+        // Quoted when it holds a blank, so that the name keeps its blanks.
+        line(QStringLiteral("USERSCRIPTNAME(%1)=").arg(n) + MMisc::QuoteIfBlank(UserScriptName[n]));
+    }
+    empty();
+    line(QStringLiteral("PATH_LOAD=") + MMisc::QuoteIfBlank(PathLoad));
+    line(QStringLiteral("PATH_SAVE=") + MMisc::QuoteIfBlank(PathSave));
+    line(QStringLiteral("PATH_SCRIPT=") + MMisc::QuoteIfBlank(PathScript));
+    line(QStringLiteral("PATH_LOG=") + MMisc::QuoteIfBlank(PathLog));
+    empty();
+
+    line(QStringLiteral("[Messages]"));
+    empty();
+    for (int i = 0; i < int(std::size(MessageKeys)); ++i) {
+        line(QLatin1String(MessageKeys[i].key) + QStringLiteral("=0x") + HexPad(MessageBytes.*MessageKeys[i].byte, 2));
+        if (i == 1 || i == 11)
+            empty();
+    }
+    empty(2);
+
+    line(QStringLiteral("[Frontend]"));
+    empty();
+    line(QStringLiteral("BLANK_CHAR=") + BlankChar);
+    line(QStringLiteral("COLOR_BGMARKED=0x") + HexPad(ColorBgMarked, 6));
+    line(QStringLiteral("COLOR_BGNORMAL=0x") + HexPad(ColorBgNormal, 6));
+    line(QStringLiteral("COLOR_FGVALID=0x") + HexPad(ColorFgValid, 6));
+    line(QStringLiteral("COLOR_FGINVALID=0x") + HexPad(ColorFgInvalid, 6));
+    line(QStringLiteral("COLOR_FGMONITOR=0x") + HexPad(ColorFgMonitor, 6));
+    line(QStringLiteral("LOGFILE=") + QString::number(LogFile));
+    line(QStringLiteral("REFRESHSFR=") + QString::number(RefreshSfr));
+    line(QStringLiteral("SCALEFACTOR=") + QString::number(ScaleFactor));
+    empty();
+    // PENDING(InitSfrSets): "SFRSET(" s ")=" and the title of each SFR set, then
+    // "DISPLAY(" s ")=" and the SFR table's name of each member, set by set.
+    empty();
+
+    if (!MMisc::WriteFileAtomic(MMisc::AppPath(fileName), t.toLatin1())) {
+        Text2Buffer(QStringLiteral("*ERROR: File ") + fileName + QStringLiteral(" could not be written") + nl);
+        return false;
+    }
+    return true;
+}
+
+} // namespace MPreferences

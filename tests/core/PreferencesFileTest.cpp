@@ -1,0 +1,487 @@
+// The preferences file: its exact layout, the line rules of each section,
+// the refusal of values that do not fit, and that a written file reads back
+// to the same settings.
+#include "core/MMemUnits.h"
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MPreferencesFile.h"
+#include "link/MKernel.h"
+#include "tests/support/TestSupport.h"
+#include "ui/TerminalLog.h"
+
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+using namespace MPreferences;
+using MMisc::Str;
+
+namespace {
+
+class PreferencesFile : public testing_support::TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = -1;
+        // What the defaults leave alone, so that no test sees another's.
+        TMode = 0;
+        UserScriptName = {};
+        for (auto &s : LoadSlot)
+            s.LoadFileName.clear();
+        SaveSlot[SaveConfig].SaveFileName.clear();
+        MemUnitCount = 0;
+    }
+    // Reads a file of LF lines given as text.
+    void ReadText(const QByteArray &text) {
+        WriteFile("t.ini", text);
+        ReadPreferences("t.ini");
+    }
+    void AddKernel(const char *name, const char *monitor, int32_t start) {
+        const int16_t k = MKernel::AddKernel();
+        MKernel::Kernels[k].Name = QLatin1String(name);
+        MKernel::Kernels[k].MonitorPath = QLatin1String(monitor);
+        MKernel::Kernels[k].StartAddress = start;
+        MKernel::Kernels[k].EndAddress = start + 0x1FF;
+    }
+};
+
+QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
+
+TEST_F(PreferencesFile, DefaultsAreWrittenInTheFileLayout) {
+    ASSERT_TRUE(WritePreferences("default.ini"));
+    QByteArray expected = R"([Tamrik]
+
+IDLENGTH= 1
+KERNEL=
+TRANSFERBUFFERSTARTADDRESS=00FC80
+
+[Communication]
+
+PORT=COM1
+BAUDRATE= 9600
+PARITY= 0
+DATA= 8
+STOPBITS= 1
+TIMEOUT= 2000
+KLINE= 0
+TMODE= 0
+CONNECTTIMEOUT= 100
+CONNECTRETRY= 10
+CHECKCONNECTION= 1
+INITCHAR= 0
+COMPORTS= 16
+
+[Controller]
+
+MCTYPE=MKARDU_BB
+CLK= 20000000
+
+
+[Memory]
+
+
+[Register]
+
+
+[Commands]
+
+
+
+[Files]
+SAVEFILE=C:\test.hex
+SAVEFORMAT= 20
+SAVEFILETYPE= 0
+SAVERECORDSIZE= 32
+
+LOADFILE=@\
+LOADFILETYPE= 0
+
+CONFIGLOADFILE=@\
+CONFIGLOADFILETYPE= 0
+CONFIGSAVEFILE=@\
+CONFIGSAVEFILETYPE= 0
+
+SCRIPTFILE=@\
+SCRIPTFILETYPE= 0
+
+DRIVERFILE=@\
+DRIVERFILETYPE= 0
+
+REGSETFILE=@\
+REGSETFILETYPE= 0
+
+BINFILE=@\
+BINFILETYPE= 0
+
+)";
+    for (int n = 0; n < 16; ++n)
+        expected += "LASTSCRIPTFILE(" + QByteArray::number(n) + ")=\n";
+    expected += "\n";
+    for (int n = 0; n < 8; ++n)
+        expected += "USERSCRIPT(" + QByteArray::number(n) + ")=\nUSERSCRIPTNAME(" + QByteArray::number(n) + ")=\n";
+    expected += R"(
+PATH_LOAD=@
+PATH_SAVE=@
+PATH_SCRIPT=@
+PATH_LOG=@
+
+[Messages]
+
+A_LOADER_STARTED=0x01
+A_APPLICATION_STARTED=0x03
+
+C_WRITE_BLOCK=0x84
+C_READ_BLOCK=0x85
+C_WRITE_WORD=0x82
+C_EINIT=0x31
+C_TEST_COMM=0x93
+C_SWRESET=0x32
+C_GO=0x41
+C_CALL=0x9F
+C_GETCHECKSUM=0x33
+C_ASC1_CON=0xCC
+
+A_ACK1=0xAA
+A_ACK2=0xEA
+
+
+[Frontend]
+
+BLANK_CHAR=.
+COLOR_BGMARKED=0xDDDDDD
+COLOR_BGNORMAL=0xFFFFFF
+COLOR_FGVALID=0x000000
+COLOR_FGINVALID=0x0000FF
+COLOR_FGMONITOR=0x007777
+LOGFILE=0
+REFRESHSFR=-1
+SCALEFACTOR=100
+
+
+)";
+    expected.replace("@", MMisc::ProgramFolder().toLatin1());
+    EXPECT_EQ(ReadFile("default.ini"), Crlf(expected));
+}
+
+TEST_F(PreferencesFile, DefaultsWrittenReadAndWrittenAgainGiveTheSameFile) {
+    ASSERT_TRUE(WritePreferences("a.ini"));
+    ReadPreferences("a.ini");
+    ASSERT_TRUE(WritePreferences("b.ini"));
+    EXPECT_EQ(ReadFile("a.ini"), ReadFile("b.ini"));
+    EXPECT_EQ(Terminal(), "");
+}
+
+// Every table at its limit and every setting away from its default.
+void FillEverything() {
+    IdLength = 3;
+    TransferBufferStartAddress = 0xE000;
+    Port = 4;
+    Baudrate = 57600;
+    Parity = 2;
+    DataBits = 7;
+    StopBits = 2;
+    Timeout = 1500;
+    KLine = 1;
+    TMode = 1;
+    ConnectTimeout = 250;
+    ConnectRetry = 3;
+    CheckConnection = 0;
+    InitChar = 0x55;
+    ComPorts = 9;
+    McType = QStringLiteral("Kardu_EX");
+    Clk = 40000000;
+    EInit = 1;
+    SaveAsSettings = {1, 0x1000, 0x7FFF, 37, 16, "D", "D:\\images", 2, "my image.s37"};
+    for (int s = 0; s < 6; ++s) {
+        LoadSlot[s].LoadFolder = QStringLiteral("E:\\load %1").arg(s);
+        LoadSlot[s].LoadDrive = QStringLiteral("E");
+        LoadSlot[s].LoadFileName = QStringLiteral("f%1.x").arg(s);
+        LoadSlot[s].LoadTypeIndex = int16_t(s + 1);
+    }
+    SaveSlot[SaveConfig] = {"F", "F:\\cfg", 1, "mine.ini"};
+    for (int n = 0; n < RecentScriptCount; ++n)
+        LastScriptFile[n] = QStringLiteral("C:\\scripts\\run %1.scm").arg(n);
+    for (int n = 0; n < UserScriptCount; ++n) {
+        UserScriptFile[n] = QStringLiteral("C:\\user\\u%1.scm").arg(n);
+        UserScriptAssigned[n] = -1;
+        UserScriptName[n] = QStringLiteral("Button %1").arg(n);
+    }
+    PathLoad = "C:\\in";
+    PathSave = "C:\\out dir";
+    PathScript = "C:\\scm";
+    PathLog = "C:\\log";
+    MessageBytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0xFF};
+    BlankChar = "-";
+    ColorBgMarked = 0x010203;
+    ColorBgNormal = 0x040506;
+    ColorFgValid = 0x070809;
+    ColorFgInvalid = 0x0A0B0C;
+    ColorFgMonitor = 0x0D0E0F;
+    LogFile = 1;
+    RefreshSfr = 0;
+    ScaleFactor = 125;
+
+    MemUnitCount = MaxMemUnits;
+    for (int u = 0; u < MaxMemUnits; ++u) {
+        MemUnit &m = MemUnits[u];
+        m = MemUnit{};
+        m.Name = QStringLiteral("UNIT%1").arg(u);
+        m.Type = u == 5 ? QStringLiteral("IFLASH") : QStringLiteral("RAM");
+        m.Blank = uint8_t(u == 0 ? 0xFF : u);
+        m.BurstSize = 0xFFFF;
+        m.EraseSize = 0x10000;
+        m.Activated = u % 2 == 0;
+        m.ActivateCount = MaxActivations;
+        for (int a = 0; a < MaxActivations; ++a) {
+            m.ActivateRegister[a] = QStringLiteral("SYSCON%1").arg(a);
+            m.ActivateMask[a] = 1 << a;
+        }
+        m.SectionCount = MaxSections;
+        for (int s = 0; s < MaxSections; ++s) {
+            m.Sections[s].RegionCount = MaxRegions;
+            for (int r = 0; r < MaxRegions; ++r) {
+                MemRegion &g = m.Sections[s].Regions[r];
+                g.StartAddress = s * 0x1000 + r * 0x100;
+                g.Length = 0x100;
+                g.MapDefined = r > 0;
+                g.Mapped = r > 2;
+                g.MapAddress = g.MapDefined ? 0x800000 + g.StartAddress : 0;
+                g.MapRegister = g.MapDefined ? QStringLiteral("ADDRSEL%1").arg(r) : QString();
+                g.MapMask = g.MapDefined ? 0x00F0 : 0;
+            }
+        }
+        m.DriverPath = QStringLiteral("C:\\MY DRIVERS\\FLASH%1.HEX").arg(u);
+        m.DriverMode = DriverModePravok;
+        m.DriverBufferAddress = 0xF000;
+        m.FeatureCount = MaxDriverFeatures;
+        for (int f = 0; f < MaxDriverFeatures; ++f)
+            m.Features[f] = QStringLiteral("FEATURE%1").arg(f);
+        m.StatusCount = MaxStatusWords;
+        for (int st = 0; st < MaxStatusWords; ++st) {
+            m.StatusWords[st].Name = QStringLiteral("FSR%1").arg(st);
+            // Widths 0 (no field), 1 and 2; a field of width 0 has no name.
+            for (int b = 0; b < StatusWordBits; ++b)
+                if (b % 3 > 0)
+                    m.StatusWords[st].Bits[b] = {QStringLiteral("BIT%1").arg(b), int16_t(b % 3)};
+        }
+    }
+}
+
+TEST_F(PreferencesFile, EveryTableAtItsLimitReadsBackToTheSameSettings) {
+    AddKernel("VELA_DEFAULT", "VELA\\MON.HEX", 0xF600);
+    AddKernel("VELA_KLINE", "VELA\\MONK.HEX", 0xF800);
+    MKernel::CurrentKernel = 1;
+    FillEverything();
+    const auto units = std::make_unique<std::array<MemUnit, MaxMemUnits>>(MemUnits);
+    ASSERT_TRUE(WritePreferences("a.ini"));
+
+    SetDefaultPreferences();
+    MemUnitCount = 0;
+    for (MemUnit &m : MemUnits)
+        m = MemUnit{};
+    MKernel::CurrentKernel = 0;
+    ReadPreferences("a.ini");
+    EXPECT_EQ(Terminal(), "");
+
+    EXPECT_EQ(MKernel::CurrentKernel, 1);
+    EXPECT_EQ(KernelAreaStart, 0xF800);
+    EXPECT_EQ(MemUnitCount, MaxMemUnits);
+    for (int u = 0; u < MaxMemUnits; ++u)
+        EXPECT_TRUE(MemUnits[u] == (*units)[u]) << "unit " << u;
+    EXPECT_EQ(SaveAsSettings.FileName, "my image.s37");
+    EXPECT_EQ(SaveAsSettings.Mode, 1);
+    EXPECT_EQ(LoadSlot[LoadBinary].LoadFolder, "E:\\load 5");
+    EXPECT_EQ(LastScriptFile[15], "C:\\scripts\\run 15.scm");
+    EXPECT_EQ(UserScriptName[7], "Button 7");
+    EXPECT_EQ(UserScriptAssigned[7], -1);
+    EXPECT_EQ(MessageBytes.A_APPLICATION_STARTED, 0xFF);
+    EXPECT_EQ(McType, "Kardu_EX");
+    EXPECT_EQ(EInit, 1);
+
+    ASSERT_TRUE(WritePreferences("b.ini"));
+    EXPECT_EQ(ReadFile("a.ini"), ReadFile("b.ini"));
+}
+
+struct LineCase {
+    const char *what;
+    QByteArray file;
+    std::function<QString()> actual;
+    QString expected;
+};
+
+TEST_F(PreferencesFile, LineRulesOfTheSections) {
+    const QString program = MMisc::ProgramFolder();
+    const std::vector<LineCase> cases = {
+        {"key in any case, blanks around =", "[Communication]\nbaudrate = 19200", [] { return Str(Baudrate); }, " 19200"},
+        {"key of another section", "[Frontend]\nBAUDRATE=19200", [] { return Str(Baudrate); }, " 9600"},
+        {"line before the first header", "BAUDRATE=19200\n[Communication]", [] { return Str(Baudrate); }, " 9600"},
+        {"number followed by letters", "[Communication]\nTIMEOUT=150ms", [] { return Str(Timeout); }, " 150"},
+        {"no number gives 0", "[Communication]\nTIMEOUT=", [] { return Str(Timeout); }, " 0"},
+        {"half rounds to even", "[Communication]\nTIMEOUT=2.5\nCONNECTRETRY=3.5",
+         [] { return Str(Timeout) + Str(ConnectRetry); }, " 2 4"},
+        {"port after COM", "[Communication]\nPORT=COM3", [] { return Str(Port); }, " 3"},
+        {"hex without 0x", "[Tamrik]\nTRANSFERBUFFERSTARTADDRESS=00f000",
+         [] { return MMisc::HexPad(TransferBufferStartAddress, 6); }, "00F000"},
+        {"controller type keeps its case", "[Controller]\nMCTYPE=Kardu_EX\nCLK=16000000",
+         [] { return McType + Str(Clk); }, "Kardu_EX 16000000"},
+        {"EINIT without value", "[Commands]\neinit", [] { return Str(EInit); }, " 1"},
+        {"block start alone", "[Files]\nSAVESTARTADDR=0x001000",
+         [] { return Str(SaveAsSettings.Mode) + Str(SaveAsSettings.StartAddress) + Str(SaveAsSettings.EndAddress); },
+         " 1 4096 65535"},
+        {"load path split", "[Files]\nLOADFILE=C:\\work\\prog.hex\nLOADFILETYPE=1",
+         [] {
+             const auto &s = LoadSlot[LoadProgram];
+             return s.LoadDrive + "|" + s.LoadFolder + "|" + s.LoadFileName + Str(s.LoadTypeIndex);
+         },
+         "C|C:\\work|prog.hex 1"},
+        {"empty load path is the program folder", "[Files]\nSCRIPTFILE=",
+         [] {
+             const auto &s = LoadSlot[LoadScript];
+             return s.LoadFolder.isEmpty() ? s.LoadFileName : s.LoadFolder + "\\" + s.LoadFileName;
+         },
+         program},
+        {"quoted save path", "[Files]\nCONFIGSAVEFILE=\"C:\\my cfg\\a.ini\"",
+         [] { return SaveSlot[SaveConfig].SaveFolder + "|" + SaveSlot[SaveConfig].SaveFileName; }, "C:\\my cfg|a.ini"},
+        {"indexed recent script, quoted", "[Files]\nLASTSCRIPTFILE(3)=\"C:\\my scripts\\a.scm\"",
+         [] { return LastScriptFile[3]; }, "C:\\my scripts\\a.scm"},
+        {"old recent-script key", "[Files]\nLASTSCRIPTFILE1=b.scm", [] { return LastScriptFile[1]; }, "b.scm"},
+        {"one-character recent script", "[Files]\nLASTSCRIPTFILE(0)=a", [] { return LastScriptFile[0]; }, "a"},
+        {"user script names its button", "[Files]\nUSERSCRIPT(2)=b.scm",
+         [] { return UserScriptFile[2] + "|" + UserScriptName[2] + Str(UserScriptAssigned[2]); }, "b.scm|b.scm-1"},
+        {"old user-script key, then its name", "[Files]\nUSERSCRIPT0=c.scm\nUSERSCRIPTNAME(0)=\"Flash all\"",
+         [] { return UserScriptFile[0] + "|" + UserScriptName[0]; }, "c.scm|Flash all"},
+        {"folder setting", "[Files]\nPATH_LOG=\"C:\\my logs\"", [] { return PathLog; }, "C:\\my logs"},
+        {"empty folder setting keeps the default", "[Files]\nPATH_LOG=", [] { return PathLog; }, program},
+        {"protocol byte", "[Messages]\nc_go=0x42", [] { return MMisc::HexPad(MessageBytes.C_GO, 2); }, "42"},
+        {"old marked colour is the invalid colour", "[Frontend]\nCOLOR_FGMARKED=0X123456",
+         [] { return MMisc::HexPad(ColorFgInvalid, 6); }, "123456"},
+        {"blank char and switches", "[Frontend]\nBLANK_CHAR=#\nLOGFILE=1\nREFRESHSFR=0\nSCALEFACTOR=150",
+         [] { return BlankChar + Str(LogFile) + Str(RefreshSfr) + Str(ScaleFactor); }, "# 1 0 150"},
+    };
+    for (const LineCase &c : cases) {
+        SetDefaultPreferences();
+        TerminalLog::instance().ClearTerminal();
+        ReadText(c.file);
+        EXPECT_EQ(c.actual(), c.expected) << c.what;
+        EXPECT_EQ(Terminal(), "") << c.what;
+    }
+}
+
+TEST_F(PreferencesFile, ARecentScriptShowsItsMenuEntryAndTheReadEndsWithTheRedraws) {
+    ReadText("[Files]\nLASTSCRIPTFILE(2)=x.scm\nLASTSCRIPTFILE(3)=\n[Controller]\nMCTYPE=Kardu");
+    EXPECT_EQ(view.calls, QStringList({"ClearSfrPane", "ShowRecentScriptItem 2 x.scm", "RefreshFeatureButtons",
+                                       "RefreshStatus", "SetControllerType Kardu"}));
+}
+
+TEST_F(PreferencesFile, EveryReadStartsFromTheDefaultsButKeepsNamesAndTerminalMode) {
+    EInit = 1;
+    Baudrate = 19200;
+    TMode = 1;
+    UserScriptName[4] = "Erase";
+    LoadSlot[LoadProgram].LoadFileName = "keep.hex";
+    ReadText("[Tamrik]\n");
+    EXPECT_EQ(EInit, 0);
+    EXPECT_EQ(Baudrate, 9600);
+    EXPECT_EQ(TMode, 1);
+    EXPECT_EQ(UserScriptName[4], "Erase");
+    EXPECT_EQ(LoadSlot[LoadProgram].LoadFileName, "keep.hex");
+}
+
+struct FaultCase {
+    QByteArray file;
+    std::function<QString()> actual;
+    QString expected;   // the default or the earlier value, kept
+    QString warning;    // the warning line without its line end
+};
+
+TEST_F(PreferencesFile, ValuesThatDoNotFitAreRefusedAndTheDefaultKept) {
+    const std::vector<FaultCase> cases = {
+        {"[Messages]\nC_GO=0x1FF", [] { return MMisc::HexPad(MessageBytes.C_GO, 2); }, "41",
+         "*WARNING: t.ini line 2: value 1FF is not a byte - line ignored"},
+        {"[Messages]\nA_ACK1=0x-1", [] { return MMisc::HexPad(MessageBytes.A_ACK1, 2); }, "AA",
+         "*WARNING: t.ini line 2: value -1 is not a byte - line ignored"},
+        {"[Communication]\nPARITY=40000", [] { return Str(Parity); }, " 0",
+         "*WARNING: t.ini line 2: value 40000 out of range - line ignored"},
+        {"[Communication]\nBAUDRATE=99999999999", [] { return Str(Baudrate); }, " 9600",
+         "*WARNING: t.ini line 2: value 99999999999 out of range - line ignored"},
+        {"[Frontend]\nLOGFILE=on", [] { return Str(LogFile); }, " 0",
+         "*WARNING: t.ini line 2: value on is not a number - line ignored"},
+        {"[Frontend]\nCOLOR_BGNORMAL=0xWHITE", [] { return MMisc::HexPad(ColorBgNormal, 6); }, "FFFFFF",
+         "*WARNING: t.ini line 2: value WHITE is not a hexadecimal number - line ignored"},
+        {"[Tamrik]\nTRANSFERBUFFERSTARTADDRESS=0xFC00", [] { return MMisc::HexPad(TransferBufferStartAddress, 6); },
+         "00FC80", "*WARNING: t.ini line 2: value 0xFC00 is not a hexadecimal number - line ignored"},
+        {"[Files]\n\nUSERSCRIPT(9)=x.scm", [] { return UserScriptFile[0] + Str(UserScriptAssigned[0]); }, " 0",
+         "*WARNING: t.ini line 3: index outside 0 to 7 - line ignored"},
+        {"[Files]\nLASTSCRIPTFILE(16)=x.scm", [] { return LastScriptFile[16]; }, "",
+         "*WARNING: t.ini line 2: index outside 0 to 15 - line ignored"},
+        {"[Files]\nUSERSCRIPTNAME(-1)=x", [] { return UserScriptName[0]; }, "",
+         "*WARNING: t.ini line 2: index outside 0 to 7 - line ignored"},
+        {"[Files]\nSAVEENDADDR=0x", [] { return Str(SaveAsSettings.Mode); }, " 1", ""},
+        {"[Frontend]\nSFRSET(8)=Extra", [] { return QString(); }, "",
+         "*WARNING: t.ini line 2: index outside 0 to 7 - line ignored"},
+    };
+    for (const FaultCase &c : cases) {
+        SetDefaultPreferences();
+        TerminalLog::instance().ClearTerminal();
+        ReadText(c.file);
+        EXPECT_EQ(c.actual(), c.expected) << c.file.constData();
+        EXPECT_EQ(Terminal(), c.warning.isEmpty() ? QString() : c.warning + "\r\n") << c.file.constData();
+    }
+}
+
+TEST_F(PreferencesFile, AMissingFileIsReportedAndChangesNothing) {
+    Baudrate = 19200;
+    MemUnitCount = 2;
+    MemUnits[1].Name = "XRAM";
+    ReadPreferences("none.ini");
+    EXPECT_EQ(Terminal(), "*ERROR: File none.ini not found\r\n");
+    EXPECT_EQ(Baudrate, 19200);
+    EXPECT_EQ(MemUnitCount, 2);
+    EXPECT_EQ(MemUnits[1].Name, "XRAM");
+    EXPECT_TRUE(view.calls.isEmpty());
+}
+
+TEST_F(PreferencesFile, AFailedWriteIsReportedAndLeavesTheOldFile) {
+    WriteFile("a.ini", "old");
+    WriteFile("blocked", "a file where a folder is needed");
+    EXPECT_FALSE(WritePreferences("blocked\\p.ini"));
+    EXPECT_EQ(Terminal(), "*ERROR: File blocked\\p.ini could not be written\r\n");
+    EXPECT_EQ(ReadFile("a.ini"), "old");
+}
+
+TEST_F(PreferencesFile, TheKernelIsChosenByNameOrByTheOldMonitorPaths) {
+    struct Case {
+        const char *what;
+        bool catalogue;
+        QByteArray file;
+        int kernel;
+    };
+    const std::vector<Case> cases = {
+        {"by name, kept by KLINE", true, "[Tamrik]\nKERNEL=mine\n[Communication]\nKLINE=0", 2},
+        {"no kernel key: KLINE makes kernel 0 active", true, "[Communication]\nKLINE=1", 0},
+        {"old monitor paths with K-line", true,
+         "[Tamrik]\nTAMRIK=vela\\mon.hex\nTAMRIKKLINE=vela\\monk.hex\n[Communication]\nKLINE=1", 1},
+        {"unknown name: none active", true, "[Tamrik]\nKERNEL=GONE\n[Communication]\nKLINE=0", -1},
+        {"unknown name: the controller type activates the default", true,
+         "[Tamrik]\nKERNEL=GONE\n[Communication]\nKLINE=0\n[Controller]\nMCTYPE=X", 0},
+        {"empty catalogue: none active", false, "[Communication]\nKLINE=0", -1},
+    };
+    for (const Case &c : cases) {
+        MKernel::KernelCount = 0;
+        MKernel::CurrentKernel = 0;
+        if (c.catalogue) {
+            AddKernel("VELA_DEFAULT", "VELA\\MON.HEX", 0xF600);
+            AddKernel("VELA_KLINE", "VELA\\MONK.HEX", 0xF800);
+            AddKernel("MINE", "MINE\\MON.HEX", 0xFA00);
+        }
+        KernelAreaStart = 0;
+        ReadText(c.file);
+        EXPECT_EQ(MKernel::CurrentKernel, c.kernel) << c.what;
+        if (c.kernel >= 0) {
+            EXPECT_EQ(KernelAreaStart, MKernel::Kernels[c.kernel].StartAddress) << c.what;
+        }
+    }
+}
+
+} // namespace
