@@ -7,6 +7,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MPreferencesFile.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
@@ -86,7 +87,7 @@ void CarryOutExit() {
     Step(QStringLiteral("WriteKernelFile"));
     MKernel::WriteKernelFile(QStringLiteral("kernel.dat"));
     Step(QStringLiteral("WritePreferences"));
-    // PENDING(WritePreferences): write all current settings to "default.ini".
+    MPreferences::WritePreferences(QStringLiteral("default.ini"));
     Step(QStringLiteral("EndProgram"));
     const int status = BatchMode() ? scriptStatus : 0;
     if (endProgram)
@@ -166,9 +167,10 @@ void Main() {
     // 6. Preferences: every setting gets its default first, also when the file
     // is missing.
     Step(QStringLiteral("ReadPreferences"));
-    // PENDING(ReadPreferences): read "default.ini"; replaces the two lines below.
+    // The reader leaves the settings alone when the file is missing, so the
+    // defaults are set here first.
     MPreferences::SetDefaultPreferences();
-    MPending::ReportIfMissing(QStringLiteral("default.ini"));
+    MPreferences::ReadPreferences(QStringLiteral("default.ini"));
     Progress(50);
 
     // 7.

@@ -4,6 +4,7 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MainView.h"
+#include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "ui/TerminalLog.h"
 
@@ -441,8 +442,7 @@ void ReadPreferences(const QString &fileName) {
     // PENDING(ClearInitRegs): empty the initialisation-register list.
     // PENDING(InitSfrSets): create the SFR sets anew.
     PreferencesReader(fileName).Read(lines);
-    // PENDING(FComPort.initialize): fill the communication dialog from the new settings and
-    // configure and open the serial port.
+    FComPort::instance().initialize();
     // PENDING(ResolveSfrSets): re-find the SFR set members in the SFR table.
     mainView().RefreshFeatureButtons();
     mainView().RefreshStatus();

@@ -5,7 +5,9 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MPreferencesFile.h"
+#include "link/FComPort.h"
 #include "link/MKernel.h"
+#include "platform/SerialPipe.h"
 #include "tests/support/TestSupport.h"
 #include "ui/TerminalLog.h"
 
@@ -22,6 +24,10 @@ class PreferencesFile : public testing_support::TamrikTest {
 protected:
     void SetUp() override {
         TamrikTest::SetUp();
+        // A read ends by opening the port: an in-memory one here.
+        auto pipe = std::make_unique<platform::SerialPipe>();
+        pipe_ = pipe.get();
+        FComPort::instance().XSerialInterface.setBackend(std::move(pipe));
         MKernel::KernelCount = 0;
         MKernel::CurrentKernel = -1;
         // What the defaults leave alone, so that no test sees another's.
@@ -32,6 +38,11 @@ protected:
         SaveSlot[SaveConfig].SaveFileName.clear();
         MemUnitCount = 0;
     }
+    void TearDown() override {
+        FComPort::instance().XSerialInterface.setBackend(nullptr);
+        TamrikTest::TearDown();
+    }
+    platform::SerialPipe *pipe_ = nullptr;
     // Reads a file of LF lines given as text.
     void ReadText(const QByteArray &text) {
         WriteFile("t.ini", text);
@@ -374,6 +385,16 @@ TEST_F(PreferencesFile, ARecentScriptShowsItsMenuEntryAndTheReadEndsWithTheRedra
                                        "RefreshStatus", "SetControllerType Kardu"}));
 }
 
+TEST_F(PreferencesFile, AReadOpensTheSerialPortWithTheFilesLineSettings) {
+    ReadText("[Communication]\nPORT=COM2\nBAUDRATE=19200\nPARITY=2\nDATA=7\nSTOPBITS=2");
+    ASSERT_TRUE(pipe_->isOpen());
+    EXPECT_EQ(pipe_->device(), platform::XSerialInterface::DeviceName(2));
+    EXPECT_EQ(pipe_->settings().baud, 19200);
+    EXPECT_EQ(pipe_->settings().parity, 'e');
+    EXPECT_EQ(pipe_->settings().dataBits, 7);
+    EXPECT_EQ(pipe_->settings().stopBits, 2);
+}
+
 TEST_F(PreferencesFile, EveryReadStartsFromTheDefaultsButKeepsNamesAndTerminalMode) {
     EInit = 1;
     Baudrate = 19200;
@@ -440,6 +461,7 @@ TEST_F(PreferencesFile, AMissingFileIsReportedAndChangesNothing) {
     EXPECT_EQ(MemUnitCount, 2);
     EXPECT_EQ(MemUnits[1].Name, "XRAM");
     EXPECT_TRUE(view.calls.isEmpty());
+    EXPECT_FALSE(pipe_->isOpen());
 }
 
 TEST_F(PreferencesFile, AFailedWriteIsReportedAndLeavesTheOldFile) {
