@@ -1,11 +1,15 @@
 #include "core/MPreferencesFile.h"
 
+#include "core/MInitRegs.h"
+#include "core/MMcTypes.h"
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
 #include "link/MKernel.h"
+#include "platform/Platform.h"
 #include "ui/TerminalLog.h"
 
 #include <QStringList>
@@ -183,7 +187,9 @@ private:
         const int32_t v = MMisc::HexToLong(value);
         if (v < 0 || v > limit) {
             Warn(QStringLiteral("value ") + value +
-                 (limit == 0xFF ? QStringLiteral(" is not a byte") : QStringLiteral(" is not a hexadecimal number")));
+                 (limit == 0xFF     ? QStringLiteral(" is not a byte")
+                  : limit == 0xFFFF ? QStringLiteral(" is not a 16-bit value")
+                                    : QStringLiteral(" is not a hexadecimal number")));
             return false;
         }
         target = v;
@@ -246,11 +252,16 @@ private:
         QString v;
         if (Key("MCTYPE=", v)) {
             McType = v;
-            // PENDING(GetMcTypeIndex): when the controller-type catalogue holds McType,
-            // ReadSfrDefinitions(its SfrFile) and ControllerFamily := GetFamilyCode(its Family
-            // in upper case); otherwise the message box "The Controller Type in the preference
-            // file is not (no longer) supported. Please select a different one in the
-            // target-configuration dialog " (OK only), family and SFR table unchanged.
+            const int16_t type = GetMcTypeIndex(v);
+            if (type >= 0) {
+                ReadSfrDefinitions(ControllerTypes[type].SfrFile);
+                ControllerFamily = int16_t(GetFamilyCode(ControllerTypes[type].Family.toUpper()));
+            } else {
+                platform::dialogs().MsgBox(
+                    QStringLiteral("The Controller Type in the preference file is not (no longer) supported. "
+                                   "Please select a different one in the target-configuration dialog "),
+                    platform::MsgButtons::Ok);
+            }
             if (MKernel::CurrentKernel == -1)
                 MKernel::ActivateDefaultKernel();
         } else if (Key("CLK=", v)) {
@@ -272,17 +283,16 @@ private:
                 Warn(name + QStringLiteral(" has no address"));
                 return;
             }
-            if (!Hex(value, noPrefix(rest.left(comma)), 0xFFFF) || !Hex(address, noPrefix(rest.mid(comma + 1))))
-                return;
-            // PENDING(AddInitReg): AddInitReg(name, address, value).
+            if (Hex(value, noPrefix(rest.left(comma)), 0xFFFF) && Hex(address, noPrefix(rest.mid(comma + 1))))
+                MInitRegs::AddInitReg(name, address, value);
             return;
         }
         if (!Hex(value, noPrefix(rest), 0xFFFF))
             return;
-        // PENDING(GetSfrAddress): address := GetSfrAddress(name); a register that the SFR
-        // table does not hold (address 0 or less) is dropped.
-        // PENDING(AddInitReg): AddInitReg(name, address, value) when address > 0.
-        (void)address;
+        // A register that the SFR table does not hold is dropped.
+        address = GetSfrAddress(name);
+        if (address > 0)
+            MInitRegs::AddInitReg(name, address, value);
     }
 
     void SetUserScript(int n, const QString &value) {
@@ -439,7 +449,7 @@ void ReadPreferences(const QString &fileName) {
         return;
     }
     SetDefaultPreferences();
-    // PENDING(ClearInitRegs): empty the initialisation-register list.
+    MInitRegs::ClearInitRegs();
     // PENDING(InitSfrSets): create the SFR sets anew.
     PreferencesReader(fileName).Read(lines);
     FComPort::instance().initialize();
@@ -499,9 +509,14 @@ bool WritePreferences(const QString &fileName) {
 
     line(QStringLiteral("[Register]"));
     empty();
-    // PENDING(AddInitReg): one line per initialisation register in list order: a name
-    // beginning with "GENERIC" gives name "=0x" hex4(value) ",0x" hex6(address), any other
-    // name gives name "=0x" hex4(value).
+    for (int i = 0; i < std::min<int>(MInitRegs::InitRegisterCount, MInitRegs::MaxInitRegisters); ++i) {
+        const MInitRegs::InitRegister &r = MInitRegs::InitRegisters[i];
+        // Only the low 16 bits are written to the target.
+        QString text = r.Name + QStringLiteral("=0x") + HexPad(r.Value & 0xFFFF, 4);
+        if (r.Name.startsWith(QLatin1String("GENERIC"), Qt::CaseInsensitive))
+            text += QStringLiteral(",0x") + HexPad(r.Address.toInt(), 6);
+        line(text);
+    }
     empty();
 
     line(QStringLiteral("[Commands]"));

@@ -1,10 +1,13 @@
 // The preferences file: its exact layout, the line rules of each section,
 // the refusal of values that do not fit, and that a written file reads back
 // to the same settings.
+#include "core/MInitRegs.h"
+#include "core/MMcTypes.h"
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MPreferencesFile.h"
+#include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "platform/SerialPipe.h"
@@ -37,6 +40,8 @@ protected:
             s.LoadFileName.clear();
         SaveSlot[SaveConfig].SaveFileName.clear();
         MemUnitCount = 0;
+        McTypeCount = 0;
+        MInitRegs::ClearInitRegs();
     }
     void TearDown() override {
         FComPort::instance().XSerialInterface.setBackend(nullptr);
@@ -233,6 +238,13 @@ void FillEverything() {
     RefreshSfr = 0;
     ScaleFactor = 125;
 
+    SfrTable[0].Name = "SYSCON";
+    SfrTable[0].Address = 0xFF12;
+    SfrCount = 1;
+    MInitRegs::ClearInitRegs();
+    for (int i = 0; i < MInitRegs::MaxInitRegisters; ++i)
+        MInitRegs::AddInitReg(i % 2 ? "GENERIC2" : "SYSCON", i % 2 ? 0xE000 + 2 * i : 0, 0xF000 + i);
+
     MemUnitCount = MaxMemUnits;
     for (int u = 0; u < MaxMemUnits; ++u) {
         MemUnit &m = MemUnits[u];
@@ -285,6 +297,8 @@ TEST_F(PreferencesFile, EveryTableAtItsLimitReadsBackToTheSameSettings) {
     MKernel::CurrentKernel = 1;
     FillEverything();
     const auto units = std::make_unique<std::array<MemUnit, MaxMemUnits>>(MemUnits);
+    const auto registers = MInitRegs::InitRegisters;
+    ASSERT_EQ(MInitRegs::InitRegisterCount, MInitRegs::MaxInitRegisters);
     ASSERT_TRUE(WritePreferences("a.ini"));
 
     SetDefaultPreferences();
@@ -294,10 +308,17 @@ TEST_F(PreferencesFile, EveryTableAtItsLimitReadsBackToTheSameSettings) {
     MKernel::CurrentKernel = 0;
     ReadPreferences("a.ini");
     EXPECT_EQ(Terminal(), "");
+    EXPECT_EQ(dialogs.shown.size(), 1);   // the type is not in the catalogue
 
     EXPECT_EQ(MKernel::CurrentKernel, 1);
     EXPECT_EQ(KernelAreaStart, 0xF800);
     EXPECT_EQ(MemUnitCount, MaxMemUnits);
+    ASSERT_EQ(MInitRegs::InitRegisterCount, MInitRegs::MaxInitRegisters);
+    for (int i = 0; i < MInitRegs::MaxInitRegisters; ++i) {
+        EXPECT_EQ(MInitRegs::InitRegisters[i].Name, registers[i].Name) << i;
+        EXPECT_EQ(MInitRegs::InitRegisters[i].Address, registers[i].Address) << i;
+        EXPECT_EQ(MInitRegs::InitRegisters[i].Value, registers[i].Value) << i;
+    }
     for (int u = 0; u < MaxMemUnits; ++u)
         EXPECT_TRUE(MemUnits[u] == (*units)[u]) << "unit " << u;
     EXPECT_EQ(SaveAsSettings.FileName, "my image.s37");
@@ -439,6 +460,10 @@ TEST_F(PreferencesFile, ValuesThatDoNotFitAreRefusedAndTheDefaultKept) {
         {"[Files]\nUSERSCRIPTNAME(-1)=x", [] { return UserScriptName[0]; }, "",
          "*WARNING: t.ini line 2: index outside 0 to 7 - line ignored"},
         {"[Files]\nSAVEENDADDR=0x", [] { return Str(SaveAsSettings.Mode); }, " 1", ""},
+        {"[Register]\nGENERIC1=0x12345,0x00FF00", [] { return Str(MInitRegs::InitRegisterCount); }, " 0",
+         "*WARNING: t.ini line 2: value 12345 is not a 16-bit value - line ignored"},
+        {"[Register]\nGENERIC1=0x0001", [] { return Str(MInitRegs::InitRegisterCount); }, " 0",
+         "*WARNING: t.ini line 2: GENERIC1 has no address - line ignored"},
         {"[Frontend]\nSFRSET(8)=Extra", [] { return QString(); }, "",
          "*WARNING: t.ini line 2: index outside 0 to 7 - line ignored"},
     };
@@ -451,15 +476,45 @@ TEST_F(PreferencesFile, ValuesThatDoNotFitAreRefusedAndTheDefaultKept) {
     }
 }
 
+TEST_F(PreferencesFile, TheControllerTypeBringsItsSfrsWhichTheRegisterLinesNeed) {
+    ControllerTypes[0].Name = "MKARDU_QZ";
+    ControllerTypes[0].Family = "qz";
+    ControllerTypes[0].SfrFile = "SFRDEF\\T.SFR";
+    McTypeCount = 1;
+    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SYSCON\n");
+    ReadText("[Controller]\nMCTYPE=mkardu_qz\n[Register]\nsyscon = 0x0604\nP2=0x0001\nGENERIC1=0x1234,0x00FF00\n");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(ControllerFamily, 1);
+    ASSERT_EQ(MInitRegs::InitRegisterCount, 2);
+    EXPECT_EQ(MInitRegs::InitRegisters[0].Name, "SYSCON");
+    EXPECT_EQ(MInitRegs::InitRegisters[0].Address, QString::number(0xFF12));
+    EXPECT_EQ(MInitRegs::InitRegisters[1].Address, QString::number(0xFF00));
+    ASSERT_TRUE(WritePreferences("w.ini"));
+    EXPECT_TRUE(ReadFile("w.ini").contains("[Register]\r\n\r\nSYSCON=0x0604\r\nGENERIC1=0x1234,0x00FF00\r\n\r\n[Commands]"));
+}
+
+TEST_F(PreferencesFile, AnUnknownControllerTypeIsShownOnceAndTheRestIsRead) {
+    ControllerFamily = 2;
+    ReadText("[Controller]\nMCTYPE=GONE\nCLK=16000000\n[Register]\nSYSCON=0x0604\n");
+    EXPECT_EQ(dialogs.shown, QStringList({"The Controller Type in the preference file is not (no longer) supported. "
+                                          "Please select a different one in the target-configuration dialog "}));
+    EXPECT_EQ(McType, "GONE");
+    EXPECT_EQ(Clk, 16000000);
+    EXPECT_EQ(ControllerFamily, 0);
+    EXPECT_EQ(MInitRegs::InitRegisterCount, 0);
+}
+
 TEST_F(PreferencesFile, AMissingFileIsReportedAndChangesNothing) {
     Baudrate = 19200;
     MemUnitCount = 2;
     MemUnits[1].Name = "XRAM";
+    MInitRegs::AddInitReg("GENERIC1", 0xFF00, 1);
     ReadPreferences("none.ini");
     EXPECT_EQ(Terminal(), "*ERROR: File none.ini not found\r\n");
     EXPECT_EQ(Baudrate, 19200);
     EXPECT_EQ(MemUnitCount, 2);
     EXPECT_EQ(MemUnits[1].Name, "XRAM");
+    EXPECT_EQ(MInitRegs::InitRegisterCount, 1);
     EXPECT_TRUE(view.calls.isEmpty());
     EXPECT_FALSE(pipe_->isOpen());
 }
