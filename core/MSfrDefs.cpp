@@ -341,9 +341,8 @@ int32_t GetSfrAddress(const QString &name) {
 }
 
 int16_t GetSfrIndex(const QString &name) {
-    const QString upper = name.toUpper();
     for (int i = 0; i < SfrCount && i < MaxSfrs; ++i)
-        if (SfrTable[i].Name.compare(upper, Qt::CaseInsensitive) == 0)
+        if (SfrTable[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return int16_t(i);
     return -1;
 }
