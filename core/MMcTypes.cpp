@@ -1,5 +1,6 @@
 #include "core/MMcTypes.h"
 
+#include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "ui/TerminalLog.h"
 
@@ -145,6 +146,17 @@ QString GetDefaultKernel(const QString &mcType, int16_t kline) {
     if (i < 0)
         return QString();
     return kline == 1 ? ControllerTypes[i].DefaultKernelKline : ControllerTypes[i].DefaultKernel;
+}
+
+int32_t GetIFlashNumber(int16_t unit) {
+    // Not the first flash of a unit that does not exist.
+    if (unit < 0 || unit >= std::min<int>(MemUnitCount, MaxMemUnits))
+        return -1;
+    int32_t count = 0;
+    for (int u = 0; u <= unit; ++u)
+        if (MemUnits[u].Type.toUpper() == QLatin1String("IFLASH"))
+            ++count;
+    return count - 1;
 }
 
 } // namespace MPreferences

@@ -36,4 +36,9 @@ int16_t GetMcTypeIndex(const QString &name);
 // the catalogue does not hold the type.
 QString GetDefaultKernel(const QString &mcType, int16_t kline);
 
+// The ordinal of the internal flash at the unit among the memory units of
+// type IFLASH (any case) up to it: 0 for the first, 1 for the second; -1
+// when none stands at or before it, or the unit does not exist.
+int32_t GetIFlashNumber(int16_t unit);
+
 } // namespace MPreferences

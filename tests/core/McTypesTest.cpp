@@ -1,5 +1,6 @@
 // The controller-type catalogue: its line rules, limits and lookups.
 #include "core/MMcTypes.h"
+#include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "link/MKernel.h"
@@ -125,6 +126,17 @@ TEST_F(McTypes, TheTypesOwnDefaultKernelIsActivatedBeforeTheFamilys) {
     }
     MKernel::KernelCount = 0;
     MKernel::CurrentKernel = -1;
+}
+
+TEST_F(McTypes, InternalFlashNumberCountsTheIFlashUnitsUpToTheUnit) {
+    const char *types[] = {"RAM", "IFLASH", "FLASH", "iflash"};
+    MemUnitCount = 4;
+    for (int u = 0; u < 4; ++u)
+        MemUnits[u].Type = types[u];
+    const std::pair<int16_t, int32_t> cases[] = {{0, -1}, {1, 0}, {2, 0}, {3, 1}, {4, -1}, {-1, -1}};
+    for (const auto &[unit, number] : cases)
+        EXPECT_EQ(GetIFlashNumber(unit), number) << unit;
+    MemUnitCount = 0;
 }
 
 } // namespace

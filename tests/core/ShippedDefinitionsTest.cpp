@@ -1,6 +1,8 @@
 // The program's own readers over the default files shipped in data/: every
 // file reads without a warning, and the SFR cache gives back what was parsed.
+#include "core/MInitRegs.h"
 #include "core/MInstructionTable.h"
+#include "core/MMain.h"
 #include "core/MMcTypes.h"
 #include "core/MMisc.h"
 #include "core/MSfrDefs.h"
@@ -63,6 +65,39 @@ TEST_F(ShippedDefinitions, InstructionTableReadsWithoutAWarning) {
         EXPECT_EQ(bits, 8 * e.Length) << op;
     }
     EXPECT_EQ(Terminal(), "");
+}
+
+// A fresh program folder: start-up copies the shipped files into it and
+// reads them; a preferences file that names the default type and one
+// initialisation register by name brings in that type's SFR table.
+class ShippedStartup : public testing_support::TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        MMain::SetDefaultsFolder(QStringLiteral(TAMRIK_SOURCE_DIR) + QStringLiteral("/data"));
+        MMain::SetEndProgram([](int) {});
+        MMisc::SetCommandLine(QString());
+    }
+    void TearDown() override {
+        MMain::SetEndProgram(nullptr);
+        MMain::SetDefaultsFolder(QString());
+        TamrikTest::TearDown();
+    }
+};
+
+TEST_F(ShippedStartup, LookupsAnswerFromTheDefaultFiles) {
+    WriteFile("default.ini", "[Controller]\r\nMCTYPE=MKARDU_BB\r\n[Register]\r\nBUSCON0=0x04BF\r\n");
+    MMain::Main();
+    EXPECT_EQ(McTypeCount, 4);
+    EXPECT_EQ(GetFamilyCode(ControllerTypes[GetMcTypeIndex("mzadiz_bb")].Family), 1);
+    EXPECT_EQ(GetSfrAddress("PSW"), 0xFF10);
+    EXPECT_EQ(SfrTable[GetSfrIndexByReg(0x88)].Name, "PSW");
+    EXPECT_TRUE(QFile::exists(ProgramDir() + "/SFRDEF/KARDU.sb"));
+    ASSERT_EQ(MInitRegs::InitRegisterCount, 1);
+    EXPECT_EQ(MInitRegs::InitRegisters[0].Address, QString::number(GetSfrAddress("BUSCON0")));
+    EXPECT_EQ(InstructionTable[0].Mnemonic, "ADD");
+    for (const char *text : {"*WARNING", "mctypes.dat not found", "command.cmd not found", "SFR not found"})
+        EXPECT_FALSE(Terminal().contains(text)) << text << "\n" << Terminal().toStdString();
 }
 
 } // namespace
