@@ -5,10 +5,12 @@
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
+#include "files/MFiles.h"
 #include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
+#include "ui/MEditOps.h"
 #include "ui/TerminalLog.h"
 
 #include <vector>
@@ -64,10 +66,17 @@ int16_t RelocateMonitor(int32_t address) {
         return -1;
     }
     platform::BusyCursor busy;
-    // PENDING(ReadHexFile): read MMisc::AppPath(MKernel::Current()->MonitorPath) into the image (the
-    // selection list becomes the file's runs); when that fails or gives no runs, log an "*ERROR: " line and
-    // return -1 before anything is cut; else EditCut() and EditPaste(KernelAreaStart). Until then the
-    // image's copy of the monitor, put there by the launch, is moved.
+    // The monitor's code from its file, placed at its current area. A file
+    // that cannot be read leaves image and selection as they were.
+    const QString monitorFile = MMisc::AppPath(MKernel::Current()->MonitorPath);
+    if (MFiles::ReadHexFile(monitorFile) != 0)
+        return -1;
+    if (MSelections::SelectionList.SelectionCount == 0) {
+        Line(QStringLiteral("*ERROR: No monitor code in ") + monitorFile);
+        return -1;
+    }
+    EditCut();
+    EditPaste(KernelAreaStart);
 
     // The monitor's bytes are taken whole before any is written, and the new
     // area's old contents are kept: a failed write leaves the image as it was.

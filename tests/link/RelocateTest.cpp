@@ -24,15 +24,27 @@ protected:
         MPreferences::TargetState = MPreferences::Connected;
         Launched(Running());
     }
-    // The image holds the monitor where the launch put it.
+    // The monitor runs; its file holds the same code at the same place.
     void Launched(sim::SimOptions options) {
         Start(options);
         monitor_ = target().read(target().monitorStart(), int(target().monitorEnd() - target().monitorStart() + 1));
-        for (int i = 0; i < monitor_.size(); ++i) {
-            MMemory::PutByte(KernelAreaStart + i, uint8_t(monitor_[i]));
-            MMemory::SetDefined(KernelAreaStart + i, true);
-            MMemory::SetInSync(KernelAreaStart + i, true);
+        MKernel::Kernels[MKernel::CurrentKernel].MonitorPath = "KERNEL\\MONITOR.HEX";
+        WriteFile("KERNEL/MONITOR.HEX", IntelHex(KernelAreaStart, monitor_));
+    }
+    static QByteArray IntelHex(int32_t address, const QByteArray &bytes) {
+        QByteArray text;
+        for (int at = 0; at < bytes.size(); at += 16) {
+            const QByteArray data = bytes.mid(at, 16);
+            const int32_t a = address + at;
+            QByteArray record;
+            record.append(char(data.size())).append(char(a >> 8)).append(char(a)).append('\0').append(data);
+            uint8_t sum = 0;
+            for (char c : record)
+                sum = uint8_t(sum + uint8_t(c));
+            record.append(char(uint8_t(-sum)));
+            text += ':' + record.toHex().toUpper() + "\r\n";
         }
+        return text + ":00000001FF\r\n";
     }
     sim::SimTarget &target() { return link_->target(); }
     QByteArray monitor_;
@@ -77,7 +89,7 @@ TEST_F(Relocate, RefusesAnAreaThatOverlapsTheMonitorOrLeavesTheTarget) {
     }
     EXPECT_TRUE(link_->sent().isEmpty());
     EXPECT_EQ(KernelAreaStart, start);
-    EXPECT_TRUE(MMemory::IsInSync(start));
+    EXPECT_FALSE(MMemory::IsDefined(start));   // not even the monitor file was read
     // Right next to it is allowed.
     EXPECT_EQ(RelocateMonitor(end + 1), 0);
 }
@@ -99,7 +111,21 @@ TEST_F(Relocate, AFailedBlockWriteDoesNotJump) {
     EXPECT_EQ(MMemory::GetByte(0xE010), 0x42);
     EXPECT_EQ(MMemory::GetFlags(0xE010), MMemory::Defined);
     EXPECT_EQ(MMemory::GetFlags(0xE000), 0);
-    EXPECT_EQ(MMemory::GetFlags(start), MMemory::Defined | MMemory::InSync);
+    EXPECT_TRUE(MMemory::IsDefined(start));
+}
+
+TEST_F(Relocate, AMonitorFileThatCannotBeReadChangesNothing) {
+    MKernel::Kernels[MKernel::CurrentKernel].MonitorPath = "KERNEL\\MISSING.HEX";
+    MSelections::AddSelection(0x1000, 0x10FF);
+    MMemory::PutByte(0x1000, 0x42);
+    MMemory::SetDefined(0x1000, true);
+    const int32_t start = KernelAreaStart;
+    EXPECT_EQ(RelocateMonitor(0xE000), -1);
+    EXPECT_TRUE(Terminal().startsWith("*ERROR: "));
+    EXPECT_TRUE(link_->sent().isEmpty());
+    EXPECT_EQ(KernelAreaStart, start);
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 1);
+    EXPECT_TRUE(MMemory::IsDefined(0x1000));
 }
 
 TEST_F(Relocate, AMissingAcknowledgeIsAnError) {
@@ -111,7 +137,6 @@ TEST_F(Relocate, AMissingAcknowledgeIsAnError) {
     EXPECT_EQ(Terminal(), "*ERROR: Tamrik Acknowledge not Received\r\n");
     EXPECT_EQ(target().lastRunAddress(), 0xE000u);
     EXPECT_EQ(KernelAreaStart, 0xE000);   // where the monitor was sent
-    EXPECT_FALSE(view.calls.contains("RefreshMemory"));
 }
 
 TEST_F(Relocate, Guards) {
