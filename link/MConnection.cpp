@@ -4,6 +4,7 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
+#include "files/MFiles.h"
 #include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "ui/MEditOps.h"
@@ -98,8 +99,7 @@ bool ReadProgram(const QString &path) {
         Text2Buffer(QStringLiteral("*ERROR: File ") + path + QStringLiteral(" not found") + NewLine());
         return false;
     }
-    // PENDING(ReadHexFile): MMisc::AppPath(path) into the image, the selection list = the file's runs.
-    return true;
+    return MFiles::ReadHexFile(MMisc::AppPath(path)) == 0;
 }
 
 const MKernel::KernelRecord *ActiveKernel() {

@@ -5,7 +5,10 @@
 #include "link/MConnect.h"
 #include "link/MConnection.h"
 #include "link/MKernel.h"
+#include "sim/KernelImage.h"
 #include "tests/support/SimLink.h"
+
+#include <QFile>
 #include "ui/TerminalLog.h"
 
 using namespace MConnection;
@@ -186,4 +189,93 @@ TEST_F(ConnectTest, PatchRule) {
     MPreferences::KLine = 0;
     PatchLoader();
     EXPECT_EQ(MMemory::GetByte(0x200) | MMemory::GetByte(0x201) << 8, (0xF7FF + 0xF7FF - 0xF600) & 0xFFFF);
+}
+
+namespace {
+// The fixture kernel (tests/fixtures/kernel) in the program folder, and a
+// simulated chip in its bootstrap loader that expects exactly its bytes.
+class FreshLaunch : public SimLinkTest {
+protected:
+    void SetUp() override {
+        SimLinkTest::SetUp();
+        const QString fixture = QStringLiteral(TAMRIK_SOURCE_DIR "/tests/fixtures/kernel/");
+        for (const char *f : {"kernel.dat", "KERNEL/VELA/LOADER.HEX", "KERNEL/VELA/MONITOR.HEX"}) {
+            QFile in(fixture + f);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f;
+            WriteFile(f, in.readAll());
+        }
+        MKernel::ReadKernelFile("kernel.dat");
+        MKernel::ActivateKernel("VELA_DEFAULT");
+    }
+    sim::SimOptions Bootstrap(uint32_t patch, bool kline) {
+        auto loader = sim::readIntelHexFile(fixturePath("LOADER.HEX"));
+        auto monitor = sim::readIntelHexFile(fixturePath("MONITOR.HEX"));
+        EXPECT_TRUE(loader && monitor);
+        if (patch)
+            sim::patchLoader(*loader, 0xF600, 0xF62F, patch, kline);
+        sim::SimOptions o;
+        o.kline = kline;
+        o.expectedLoader = loader->sendOrder();
+        o.expectedMonitor = monitor->sendOrder();
+        o.monitorAddress = patch ? patch : monitor->lowest();
+        return o;
+    }
+    static QString fixturePath(const char *name) {
+        return QStringLiteral(TAMRIK_SOURCE_DIR "/tests/fixtures/kernel/KERNEL/VELA/") + name;
+    }
+    QStringList errors;
+};
+} // namespace
+
+TEST_F(FreshLaunch, SendsExactlyTheKernelFilesPlainAndKLine) {
+    for (bool kline : {false, true}) {
+        SCOPED_TRACE(kline ? "K-line" : "RS232");
+        TerminalLog::instance().ClearTerminal();
+        auto &link = Start(Bootstrap(0, kline));
+        QObject::connect(&link.target(), &sim::SimTarget::protocolError, [&](const QString &e) { errors << e; });
+        int16_t prompt = 0;
+        EXPECT_EQ(MCommands::Connect(prompt), 0) << Terminal().toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+        EXPECT_TRUE(Terminal().contains("*Loader file Prepare\r\n"));
+        EXPECT_TRUE(Terminal().contains("*RECEIVE - MC-Identifier: 55\r\n*RECEIVE - LoaderACK 01 received\r\n"
+                                        "*RECEIVE - Tamrik ACK 03 received\r\n*Tamrik successfully launched\r\n"));
+        EXPECT_EQ(MPreferences::KernelAreaStart, 0xF600);
+        EXPECT_EQ(MPreferences::KernelAreaEnd, 0xF62F);
+        EXPECT_TRUE(MMemory::IsInSync(0xF600));
+        EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
+    }
+}
+
+TEST_F(FreshLaunch, RelocatedKernelPatchesTheLoaderAndMovesThePicture) {
+    MKernel::Kernels[MKernel::CurrentKernel].PatchStartAddress = 0xE000;
+    auto &link = Start(Bootstrap(0xE000, false));
+    QObject::connect(&link.target(), &sim::SimTarget::protocolError, [&](const QString &e) { errors << e; });
+    int16_t prompt = 0;
+    EXPECT_EQ(MCommands::Connect(prompt), 0) << Terminal().toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    EXPECT_EQ(MPreferences::KernelAreaStart, 0xE000);
+    EXPECT_EQ(MPreferences::KernelAreaEnd, 0xE02F);
+    const QByteArray monitor = sim::readIntelHexFile(fixturePath("MONITOR.HEX"))->sendOrder();
+    EXPECT_EQ(MMemory::GetByte(0xE005), uint8_t(monitor[5]));
+}
+
+TEST_F(FreshLaunch, ADifferentMonitorFailsTheLaunch) {
+    sim::SimOptions o = Bootstrap(0, false);
+    o.expectedMonitor[3] = char(o.expectedMonitor[3] ^ 0xFF);
+    Start(o);
+    int16_t prompt = 0;
+    EXPECT_EQ(MCommands::Connect(prompt), -1);
+    EXPECT_TRUE(Terminal().contains("*RECEIVE - Tamrik ERROR: Incorrect Tamrik ACK received ") ||
+                Terminal().contains("*ERROR: No Tamrik Byte received (Tamrik not successful)"))
+        << Terminal().toStdString();
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+}
+
+TEST_F(FreshLaunch, KLinePatchAtALowWordOfZeroIsRefused) {
+    MKernel::Kernels[MKernel::CurrentKernel].PatchStartAddress = 0x10000;
+    auto &link = Start(Bootstrap(0, true));
+    int16_t prompt = 0;
+    EXPECT_EQ(MCommands::Connect(prompt), -1);
+    EXPECT_TRUE(Terminal().contains("*ERROR: Patch address 010000 cannot be used with K-line\r\n"));
+    EXPECT_TRUE(link.sent().isEmpty());
 }
