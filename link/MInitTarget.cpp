@@ -1,6 +1,7 @@
 #include "link/MInitTarget.h"
 
 #include "core/MInitRegs.h"
+#include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
@@ -53,9 +54,8 @@ bool Update(const Register &r, const QString &name, int32_t mask) {
 }
 
 // One memory unit: its activation registers when it is activated, then its
-// mapped regions. Written for the unit record of the target configuration.
-template <typename Unit>
-void InitUnit(const Unit &unit, bool &sysconFlag, bool &failed) {
+// mapped regions.
+void InitUnit(const MPreferences::MemUnit &unit, bool &sysconFlag, bool &failed) {
     if (unit.ActivateCount > 0 && unit.Activated) {
         bool ok = true;
         const int count = std::min<int>(unit.ActivateCount, int(unit.ActivateRegister.size()));
@@ -113,7 +113,8 @@ int16_t InitTarget() {
     platform::BusyCursor busy;
     bool failed = false;
     bool sysconFlag = MInitRegs::WriteInitRegs(&failed) == 1;
-    // PENDING(MemUnits): for units 0 .. MemUnitCount - 1: InitUnit(MemUnits[u], sysconFlag, failed).
+    for (int u = 0; u < std::min<int>(MemUnitCount, MaxMemUnits); ++u)
+        InitUnit(MemUnits[u], sysconFlag, failed);
 
     if (sysconFlag && ControllerFamily == 0) {
         const Register syscon{MPreferences::GetSfrAddress(QStringLiteral("SYSCON")), true};

@@ -1,6 +1,7 @@
 // Target initialisation after a launch, against the simulated target: the
 // initialisation registers, the SYSCON restart, EINIT and the guards.
 #include "core/MInitRegs.h"
+#include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MSfrDefs.h"
@@ -181,4 +182,128 @@ TEST_F(InitTargetTest, VelaSetsSysconBit2LastBeforeEinit) {
     EXPECT_EQ(InitTarget(), -1);
     EXPECT_TRUE(Terminal().endsWith("*ERROR: Initialisation: Enable X-Peripherals via SYSCON failed\r\n"));
     EXPECT_EQ(target().word(0xFF12), 0x0600);
+}
+
+// Memory units: activation and mapping registers are read, ORed with their
+// mask and written back.
+class InitUnits : public InitTargetTest {
+protected:
+    void SetUp() override {
+        InitTargetTest::SetUp();
+        MPreferences::MemUnitCount = 0;
+        MPreferences::SfrCount = 0;
+    }
+    void TearDown() override {
+        MPreferences::MemUnitCount = 0;
+        MPreferences::SfrCount = 0;
+        InitTargetTest::TearDown();
+    }
+    static MPreferences::MemUnit &AddUnit(const char *name, bool activated) {
+        auto &u = MPreferences::MemUnits[MPreferences::MemUnitCount++];
+        u = {};
+        u.Name = name;
+        u.Activated = activated;
+        return u;
+    }
+    static void Activation(MPreferences::MemUnit &u, const char *reg, int32_t mask) {
+        u.ActivateRegister[u.ActivateCount] = reg;
+        u.ActivateMask[u.ActivateCount] = mask;
+        ++u.ActivateCount;
+    }
+    static void Mapping(MPreferences::MemUnit &u, const char *reg, int32_t mask, bool mapped = true) {
+        if (u.SectionCount == 0)
+            u.SectionCount = 1;
+        auto &s = u.Sections[0];
+        auto &r = s.Regions[s.RegionCount++];
+        r.MapDefined = true;
+        r.Mapped = mapped;
+        r.MapRegister = reg;
+        r.MapMask = mask;
+    }
+};
+
+TEST_F(InitUnits, InTheirOrderFromInitRegistersToEinit) {
+    MPreferences::SfrTable[0].Name = "SYSCON";
+    MPreferences::SfrTable[0].Address = 0xFF12;
+    MPreferences::SfrTable[1].Name = "XADRS1";
+    MPreferences::SfrTable[1].Address = 0xF014;
+    MPreferences::SfrCount = 2;
+    MPreferences::ControllerFamily = 0;
+    MPreferences::EInit = 1;
+    target().setWord(0xF014, 0x0100);
+    target().setWord(0xFE30, 0x0001);
+    AddInitReg("SYSCON", 0, 0x0604);
+    auto &xram = AddUnit("XRAM", true);
+    Activation(xram, "XADRS1", 0x0011);
+    Activation(xram, "SYSCON", 0x0400);   // on VELA only the last step's cause
+    Mapping(xram, "0xFE30", 0x8000);
+    auto &off = AddUnit("OFF", false);     // not activated: mapped all the same
+    Activation(off, "ff40", 0x0001);
+    Mapping(off, "FE32", 0x0002);
+    Mapping(off, "FE34", 0x0004, false);   // mapping not in effect
+
+    EXPECT_EQ(InitTarget(), 0);
+    EXPECT_EQ(Terminal(), "*Initialisation: Write to SYSCON\r\n"
+                          "*Initialisation: Memory Unit XRAM activated\r\n"
+                          "*Initialisation: Memory Region in XRAM mapped\r\n"
+                          "*Initialisation: Memory Region in OFF mapped\r\n"
+                          "*Initialisation: Enable X-Peripherals via SYSCON\r\n"
+                          "*Initialisation: Call EINIT Command\r\n");
+    EXPECT_EQ(target().word(0xF014), 0x0111);
+    EXPECT_EQ(target().word(0xFE30), 0x8001);
+    EXPECT_EQ(target().word(0xFE32), 0xCCCE);   // untouched target memory reads 0xCC
+    EXPECT_EQ(target().word(0xFF40), 0xCCCC);
+    EXPECT_EQ(target().word(0xFE34), 0xCCCC);
+    EXPECT_EQ(target().word(0xFF12), 0x0604);
+}
+
+TEST_F(InitUnits, SysconActivationOnVelaAloneWritesNothingForTheUnit) {
+    MPreferences::ControllerFamily = 0;
+    auto &u = AddUnit("XPER", true);
+    Activation(u, "syscon", 0x0004);
+    EXPECT_EQ(InitTarget(), -1);   // the table has no SYSCON for the last step
+    EXPECT_EQ(Terminal(), "*Initialisation: Memory Unit XPER activated\r\n"
+                          "*ERROR: Initialisation: Enable X-Peripherals via SYSCON failed\r\n");
+    EXPECT_TRUE(link_->sent().isEmpty());
+}
+
+TEST_F(InitUnits, ElsewhereSysconIsAnyRegister) {
+    MPreferences::SfrTable[0].Name = "SYSCON";
+    MPreferences::SfrTable[0].Address = 0xFF12;
+    MPreferences::SfrCount = 1;
+    for (int16_t family : {1, 2}) {
+        SCOPED_TRACE(family);
+        Start();
+        TerminalLog::instance().ClearTerminal();
+        MPreferences::ControllerFamily = family;
+        MPreferences::MemUnitCount = 0;
+        target().setWord(0xFF12, 0x0010);
+        Activation(AddUnit("XPER", true), "SYSCON", 0x0004);
+        EXPECT_EQ(InitTarget(), 0);
+        EXPECT_EQ(Terminal(), "*Initialisation: Memory Unit XPER activated\r\n");
+        EXPECT_EQ(target().word(0xFF12), 0x0014);
+    }
+}
+
+TEST_F(InitUnits, HexadecimalRegistersAndOnesThatDoNotResolve) {
+    auto &u = AddUnit("FLASH", true);
+    for (const char *reg : {"0xFF12", "FF14", "ff16", "NOSUCHREG", ""})
+        Activation(u, reg, 0x0001);
+    for (uint32_t a : {0xFF12u, 0xFF14u, 0xFF16u})
+        target().setWord(a, 0x1000);
+    EXPECT_EQ(InitTarget(), 0);
+    EXPECT_EQ(Terminal(), "*Initialisation: Memory Unit FLASH activated\r\n");
+    for (uint32_t a : {0xFF12u, 0xFF14u, 0xFF16u})
+        EXPECT_EQ(target().word(a), 0x1001) << a;
+}
+
+TEST_F(InitUnits, ARegisterThatCannotBeReadIsNotWritten) {
+    target().setSilent(true);
+    Activation(AddUnit("XRAM", true), "FF12", 0x0001);
+    Mapping(MPreferences::MemUnits[0], "FE30", 0x8000);
+    EXPECT_EQ(InitTarget(), -1);
+    EXPECT_EQ(Terminal(), "*ERROR: Initialisation: Memory Unit XRAM not activated\r\n"
+                          "*ERROR: Initialisation: Memory Region in XRAM not mapped\r\n");
+    // Only the reads went out: no word write followed them.
+    EXPECT_FALSE(link_->sent().contains(char(MPreferences::MessageBytes.C_WRITE_WORD)));
 }
