@@ -144,7 +144,7 @@ Check CheckAndLink(ScriptLevelStore &s, int level, bool continueOnError) {
             if (!push(i))
                 return aborted();
         } else if (up.startsWith(QLatin1String("LOOP"))) {
-            const qsizetype until = up.indexOf(QLatin1String("UNTIL"));
+            const qsizetype until = line.indexOf(QLatin1String("UNTIL"), 0, Qt::CaseInsensitive);
             if (until >= 0) {
                 QString text = line.mid(until + 5);
                 const int32_t parsed = MScript::ParseCondition(text, st.Condition);

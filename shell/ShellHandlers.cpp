@@ -17,6 +17,7 @@
 #include "shell/MExecutor.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
+#include "shell/FileCommands.h"
 #include "shell/ScriptCommands.h"
 #include "ui/MEditOps.h"
 #include "ui/TerminalLog.h"
@@ -474,7 +475,7 @@ void RunHandler(CommandCall &c) {
     case 0x1001: Help(); break;
     case 0x1002: SelfTest(); break;
     // 2 files
-    case 0x2001: NotAvailable(c); break;  // PENDING(LoadHexFile)
+    case 0x2001: LoadHex(c); break;
     case 0x2002: NotAvailable(c); break;  // PENDING(SaveHexFile)
     case 0x2003: NotAvailable(c); break;  // PENDING(LoadBinFile)
     case 0x2004: NotAvailable(c); break;  // PENDING(SaveBinFile)
