@@ -1,0 +1,188 @@
+// End to end: the real program, without a display, runs a script named on
+// its command line against a separate tamrik-sim process: connect, load an
+// Intel HEX file, download, clear, upload, compare, quit. The test then reads
+// the simulated board's memory back itself.
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "link/FComPort.h"
+#include "link/MConnect.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace testing_support;
+
+namespace {
+
+// 32 bytes 00..1F at 010000h and 16 bytes of text at 020100h.
+const QByteArray ProgramHex = ":020000040001F9\r\n"
+                              ":10000000000102030405060708090A0B0C0D0E0F78\r\n"
+                              ":10001000101112131415161718191A1B1C1D1E1F68\r\n"
+                              ":020000040002F8\r\n"
+                              ":1001000054616D72696B207363726970742121216F\r\n"
+                              ":00000001FF\r\n";
+const QByteArray ProgramText = "Tamrik script!!!";
+
+class ScriptRun : public TamrikTest {
+protected:
+    void SetUp() override {
+        TamrikTest::SetUp();
+        // The kernel catalogue and the loader and monitor files that the
+        // simulated bootstrap loader accepts.
+        for (const char *f : {"kernel.dat", "KERNEL/VELA/LOADER.HEX", "KERNEL/VELA/MONITOR.HEX"}) {
+            QFile source(Fixture(QLatin1String(f)));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << f;
+            WriteFile(QLatin1String(f), source.readAll());
+        }
+        WriteFile(QStringLiteral("prog.hex"), ProgramHex);
+    }
+    void TearDown() override {
+        FComPort::instance().XSerialInterface.setPortOpen(false);
+        FComPort::instance().XSerialInterface.setRThreshold(0);
+        qunsetenv("TAMRIK_COM1");
+        StopSim();
+        TamrikTest::TearDown();
+    }
+    static QString Fixture(const QString &name) {
+        return QStringLiteral(TAMRIK_SOURCE_DIR "/tests/fixtures/kernel/") + name;
+    }
+    void StartSim(bool kline) {
+        // PENDING(ReadHexFile in the launch): the full launch with --loader-hex and
+        // --monitor-hex; until the launch reads the kernel files the monitor already runs.
+        QStringList arguments{QStringLiteral("--running")};
+        if (kline)
+            arguments << QStringLiteral("--kline");
+        sim_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"));
+        sim_.setArguments(arguments);
+        sim_.start();
+        ASSERT_TRUE(sim_.waitForStarted(5000)) << sim_.errorString().toStdString();
+        while (!sim_.canReadLine())
+            ASSERT_TRUE(sim_.waitForReadyRead(5000)) << sim_.readAllStandardError().toStdString();
+        ptyPath_ = QString::fromLocal8Bit(sim_.readLine().trimmed());
+        ASSERT_FALSE(ptyPath_.isEmpty());
+    }
+    void StopSim() {
+        if (sim_.state() != QProcess::NotRunning) {
+            sim_.kill();
+            sim_.waitForFinished(5000);
+        }
+    }
+    // Runs build/tamrik headless on the script; its exit status.
+    int RunProgram(const QString &script) {
+        QProcess tamrik;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAMRIK_BATCH"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TAMRIK_HOME"), ProgramDir());
+        if (!ptyPath_.isEmpty())
+            env.insert(QStringLiteral("TAMRIK_COM1"), ptyPath_);
+        tamrik.setProcessEnvironment(env);
+        tamrik.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik"));
+        tamrik.setArguments({ProgramDir() + QLatin1Char('/') + script});
+        tamrik.start();
+        EXPECT_TRUE(tamrik.waitForStarted(5000));
+        if (!tamrik.waitForFinished(60000)) {
+            tamrik.kill();
+            tamrik.waitForFinished(5000);
+            ADD_FAILURE() << "tamrik did not end";
+            return -1;
+        }
+        stderr_ = tamrik.readAllStandardError();
+        EXPECT_EQ(tamrik.exitStatus(), QProcess::NormalExit);
+        return tamrik.exitCode();
+    }
+    // The log lines, without their CR LF.
+    QStringList Log(const QString &name) const {
+        QStringList lines = QString::fromLatin1(ReadFile(name)).split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    // What the simulated board holds, read over the same pseudo-terminal by
+    // this test's own link once the program has gone.
+    QByteArray TargetBytes(int32_t address, int32_t length, bool kline) {
+        qputenv("TAMRIK_COM1", ptyPath_.toLocal8Bit());
+        MPreferences::Port = 1;
+        MPreferences::KLine = kline ? 1 : 0;
+        MPreferences::Timeout = 1000;
+        FComPort &port = FComPort::instance();
+        port.XSerialInterface.setBackend(nullptr);
+        port.XSerialInterface.setPortOpen(false);
+        port.LockFlags = 0;
+        port.initialize();
+        if (MCommands::Reconnect() != 0) {
+            ADD_FAILURE() << "the simulated monitor does not answer";
+            return {};
+        }
+        MMemory::InitMemory();
+        if (port.Cmd_Read(address, length) != 0) {
+            ADD_FAILURE() << "the simulated memory cannot be read";
+            return {};
+        }
+        QByteArray bytes;
+        for (int32_t a = address; a < address + length; ++a)
+            bytes += char(MMemory::GetByte(a));
+        port.XSerialInterface.setPortOpen(false);
+        MPreferences::TargetState = MPreferences::NotConnected;
+        return bytes;
+    }
+
+    QProcess sim_;
+    QString ptyPath_;
+    QByteArray stderr_;
+};
+
+TEST_F(ScriptRun, ConnectLoadDownloadUploadCompareQuit) {
+    WriteFile(QStringLiteral("main.scm"), "; the main road, driven by a script\r\n"
+                                          "_setlogfile run.log\r\n"
+                                          "_connect NOPROMPT\r\n"
+                                          "_load prog.hex\r\n"
+                                          "_download\r\n"
+                                          "_clearmemory\r\n"
+                                          "_upload\r\n"
+                                          "_compare\r\n"
+                                          "_quit\r\n"
+                                          "_assign %1=1 ; never runs\r\n");
+    // PENDING(ReadPreferences): also K-line (KLINE=1 in default.ini) once start-up reads it.
+    for (bool kline : {false}) {
+        SCOPED_TRACE(kline ? "K-line" : "RS232");
+        WriteFile(QStringLiteral("default.ini"), kline ? "[COMMUNICATION]\r\nKLINE=1\r\n" : "[COMMUNICATION]\r\nKLINE=0\r\n");
+        StartSim(kline);
+        ASSERT_EQ(RunProgram(QStringLiteral("main.scm")), 0) << stderr_.toStdString() << ReadFile("run.log").toStdString();
+
+        const QStringList log = Log(QStringLiteral("run.log"));
+        QStringList commands;
+        for (const QString &line : log)
+            if (line.startsWith(QLatin1Char('>')))
+                commands << line;
+        EXPECT_EQ(commands, (QStringList{">_connect NOPROMPT", ">_load prog.hex", ">_download", ">_clearmemory",
+                                         ">_upload", ">_compare", ">_quit"}))
+            << log.join('\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("*Tamrik successfully launched")));
+        EXPECT_TRUE(log.contains(QStringLiteral("*Download:  48 bytes ")));
+        EXPECT_TRUE(log.contains(QStringLiteral("*Upload:  48 bytes ")));
+        EXPECT_TRUE(log.contains(QStringLiteral("*Comparison:  48 Bytes OK -  0 Bytes different")));
+        const QStringList afterConnect = log.mid(int(log.indexOf(QStringLiteral(">_load prog.hex"))));
+        EXPECT_FALSE(afterConnect.join('\n').contains(QStringLiteral("*ERROR"))) << log.join('\n').toStdString();
+
+        QByteArray first;
+        for (int i = 0; i < 32; ++i)
+            first += char(i);
+        EXPECT_EQ(TargetBytes(0x10000, 32, kline), first);
+        EXPECT_EQ(TargetBytes(0x20100, 16, kline), ProgramText);
+        StopSim();
+    }
+}
+
+TEST_F(ScriptRun, AScriptThatAbortsMakesTheExitStatusNonZero) {
+    // Nothing answers: the download is refused and the script stops there.
+    WriteFile(QStringLiteral("fail.scm"), "_setlogfile fail.log\r\n_download\r\n_assign %1=1\r\n");
+    EXPECT_EQ(RunProgram(QStringLiteral("fail.scm")), 1);
+    EXPECT_EQ(Log(QStringLiteral("fail.log")),
+              (QStringList{">_download", "*ERROR: Not Connected to Target", "*ERROR: Script aborted"}));
+}
+
+} // namespace
