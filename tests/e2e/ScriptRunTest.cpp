@@ -178,7 +178,8 @@ TEST_F(ScriptRun, ConnectLoadDownloadUploadCompareQuit) {
 }
 
 TEST_F(ScriptRun, AScriptThatAbortsMakesTheExitStatusNonZero) {
-    // Nothing answers: the download is refused and the script stops there.
+    // Not connected: the download is refused and the script stops there.
+    StartSim(false);
     WriteFile(QStringLiteral("fail.scm"), "_setlogfile fail.log\r\n_download\r\n_assign %1=1\r\n");
     EXPECT_EQ(RunProgram(QStringLiteral("fail.scm")), 1);
     EXPECT_EQ(Log(QStringLiteral("fail.log")),
