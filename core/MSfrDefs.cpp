@@ -50,8 +50,8 @@ int LeadingNumber(const QString &text) {
 int16_t RegNumberOf(int32_t address) { return int16_t((address / 2) & 0xFF); }
 
 // The keyword whose kind a definition line is. A line that holds more than
-// one keyword (a bit named SFRBIT, a register named BITCON) is read by the
-// one that comes first, never twice.
+// one keyword (a bit named SFRBIT, a register named BITCON or XBFLD) is read
+// by the one that comes first, never twice, and never dropped.
 enum class LineKind { None, Sfr, Bfld, Bit };
 
 LineKind Classify(const QString &up, qsizetype &keywordEnd) {
@@ -69,7 +69,7 @@ LineKind Classify(const QString &up, qsizetype &keywordEnd) {
         if (applies && at < found.at)
             found = {kind, at, length};
     };
-    consider(sfr >= 0 && bfld < 0, LineKind::Sfr, sfr, 3);
+    consider(sfr >= 0, LineKind::Sfr, sfr, 3);
     consider(bfld >= 0, LineKind::Bfld, bfld, 4);
     consider(bitfld >= 0, LineKind::Bit, bitfld, 6);
     consider(bitfld < 0 && bit >= 0 && up.contains(QLatin1Char('.')), LineKind::Bit, bit, 3);

@@ -90,6 +90,7 @@ TEST_F(SfrDefs, LineGrammar) {
         // A line with two keywords is read once, by the first of them.
         {"SFR 0xFF10 PSW\nBIT PSW.0 SFRBIT\nSFR 0xFF12 BITCON.X", {"BITCON.X FF12 89", "PSW FF10 88 0:1:SFRBIT"}},
         {"SFR 0xFF10 PSW\nBFLD PSW.0-3 BITFLDX", {"PSW FF10 88 0:4:BITFLDX"}},
+        {"SFR 0xFF10 XBFLD\nBFLD XBFLD.0-3 SFRF", {"XBFLD FF10 88 0:4:SFRF"}},
         // Address digits that HexToLong refuses: the register stays, at -1.
         {"SFR 0xZZ Q", {"Q FFFFFFFF 00 X"}},
         {"SFR 0xFF1C ZEROS\nSFR 0xFF10 PSW", {"PSW FF10 88"}},
