@@ -50,9 +50,9 @@ protected:
         return QStringLiteral(TAMRIK_SOURCE_DIR "/tests/fixtures/kernel/") + name;
     }
     void StartSim(bool kline) {
-        // PENDING(ReadHexFile in the launch): the full launch with --loader-hex and
-        // --monitor-hex; until the launch reads the kernel files the monitor already runs.
-        QStringList arguments{QStringLiteral("--running")};
+        // The whole launch: the board starts in its bootstrap loader.
+        QStringList arguments{QStringLiteral("--loader-hex"), Fixture(QStringLiteral("KERNEL/VELA/LOADER.HEX")),
+                              QStringLiteral("--monitor-hex"), Fixture(QStringLiteral("KERNEL/VELA/MONITOR.HEX"))};
         if (kline)
             arguments << QStringLiteral("--kline");
         sim_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"));
@@ -146,8 +146,7 @@ TEST_F(ScriptRun, ConnectLoadDownloadUploadCompareQuit) {
                                           "_compare\r\n"
                                           "_quit\r\n"
                                           "_assign %1=1 ; never runs\r\n");
-    // PENDING(ReadPreferences): also K-line (KLINE=1 in default.ini) once start-up reads it.
-    for (bool kline : {false}) {
+    for (bool kline : {false, true}) {
         SCOPED_TRACE(kline ? "K-line" : "RS232");
         WriteFile(QStringLiteral("default.ini"), kline ? "[COMMUNICATION]\r\nKLINE=1\r\n" : "[COMMUNICATION]\r\nKLINE=0\r\n");
         StartSim(kline);
