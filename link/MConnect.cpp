@@ -1,5 +1,6 @@
 #include "link/MConnect.h"
 
+#include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
@@ -30,8 +31,10 @@ bool EnsurePortOpen() {
     return false;
 }
 
+// After a launch or a check of the link no flash driver counts as loaded.
 void ClearDriverLoaded() {
-    // PENDING(MemUnits): DriverLoaded := false for units 0 .. MemUnitCount - 1.
+    for (int u = 0; u < MPreferences::MemUnitCount; ++u)
+        MPreferences::MemUnits[u].DriverLoaded = false;
 }
 
 // The launch proper, between opening the port and the clean-up.

@@ -22,8 +22,7 @@ protected:
     }
     static QString Beside(const QString &name) { return QCoreApplication::applicationDirPath() + '/' + name; }
 
-    // The program folder: the shipped defaults and a kernel whose two
-    // program files are empty images (the simulated monitor already runs).
+    // The program folder: the shipped defaults and the fixture kernel.
     void PrepareProgramFolder(const QByteArray &defaultIni) {
         const QString defaults = Beside("defaults");
         QDirIterator it(defaults, QDir::Files, QDirIterator::Subdirectories);
@@ -31,12 +30,16 @@ protected:
             const QString source = it.next();
             const QString target = ProgramDir() + '/' + QDir(defaults).relativeFilePath(source);
             QDir().mkpath(QFileInfo(target).path());
+            QFile::remove(target);
             ASSERT_TRUE(QFile::copy(source, target));
         }
-        WriteFile("KERNEL/VELA/LOADER.HEX", ":00000001FF\r\n");
-        WriteFile("KERNEL/VELA/MONITOR.HEX", ":00000001FF\r\n");
-        WriteFile("KERNEL/VELA/LOADERK.HEX", ":00000001FF\r\n");
-        WriteFile("KERNEL/VELA/MONITORK.HEX", ":00000001FF\r\n");
+        // The fixture kernel: small made-up loader and monitor images.
+        const QString fixture = QStringLiteral(TAMRIK_SOURCE_DIR "/tests/fixtures/kernel/");
+        for (const char *f : {"kernel.dat", "KERNEL/VELA/LOADER.HEX", "KERNEL/VELA/MONITOR.HEX"}) {
+            QFile in(fixture + f);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f;
+            WriteFile(f, in.readAll());
+        }
         if (!defaultIni.isEmpty())
             WriteFile("default.ini", defaultIni);
     }
@@ -72,7 +75,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProgramConnect, ConnectsAndDisconnectsFromAScript) {
+TEST_F(ProgramConnect, TakesOverARunningMonitorFromAScript) {
     PrepareProgramFolder({});
     const QString pty = StartSim({"--running"});
     ASSERT_FALSE(pty.isEmpty());
@@ -83,4 +86,28 @@ TEST_F(ProgramConnect, ConnectsAndDisconnectsFromAScript) {
     EXPECT_TRUE(log.contains("*Tamrik successfully launched\r\n"));
     EXPECT_TRUE(log.contains("*disconnect: tamrik disconnected - comm port available\r\n"));
     EXPECT_FALSE(ReadFile("kernel.dat").isEmpty()) << "exit writes the kernel catalogue back";
+}
+
+TEST_F(ProgramConnect, LaunchesTheKernelPlainAndKLine) {
+    for (bool kline : {false, true}) {
+        SCOPED_TRACE(kline ? "K-line" : "RS232");
+        PrepareProgramFolder(kline ? QByteArray("[COMMUNICATION]\r\nKLINE=1\r\n") : QByteArray());
+        const QString kernel = ProgramDir() + "/KERNEL/VELA/";
+        QStringList simArguments{"--loader-hex", kernel + "LOADER.HEX", "--monitor-hex", kernel + "MONITOR.HEX"};
+        if (kline)
+            simArguments << "--kline";
+        const QString pty = StartSim(simArguments);
+        ASSERT_FALSE(pty.isEmpty());
+        WriteFile("launch.scm", "_logfile ON\r\n_connect NOPROMPT\r\n_disconnect\r\n_quit\r\n");
+        EXPECT_EQ(RunProgram(pty, ProgramDir() + "/launch.scm"), 0) << program_.readAllStandardError().toStdString();
+        const QString log = QString::fromLatin1(ReadFile("LOG.TXT"));
+        EXPECT_TRUE(log.contains("*RECEIVE - Tamrik ACK 03 received\r\n*Tamrik successfully launched\r\n"))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains("*disconnect: tamrik disconnected - comm port available\r\n"));
+        EXPECT_EQ(ReadFile("default.ini").contains("KLINE= 1"), kline) << "exit writes the settings back";
+        sim_.kill();
+        sim_.waitForFinished(5000);
+        QFile::remove(ProgramDir() + "/LOG.TXT");
+        QFile::remove(ProgramDir() + "/default.ini");
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
@@ -43,6 +44,8 @@ protected:
 
 TEST_F(ConnectTest, TakesOverARunningMonitor) {
     auto &link = Start();
+    MPreferences::MemUnitCount = 2;
+    MPreferences::MemUnits[1].DriverLoaded = true;
     MSelections::AddSelection(0x100, 0x1FF);
     dialogs.msgAnswers.push_back(platform::MsgResult::Ok);
     EXPECT_EQ(Connect(1), 0);
@@ -53,6 +56,7 @@ TEST_F(ConnectTest, TakesOverARunningMonitor) {
     EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
     EXPECT_EQ(link.sent(), QByteArray(1, '\0')) << "only the init byte goes out";
     EXPECT_TRUE(view.calls.contains("RefreshFeatureButtons"));
+    EXPECT_FALSE(MPreferences::MemUnits[1].DriverLoaded);
 }
 
 TEST_F(ConnectTest, CancelAtTheResetPromptSendsNothing) {
