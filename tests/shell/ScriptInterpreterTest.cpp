@@ -209,6 +209,17 @@ TEST_F(ScriptInterpreterTest, StructuralErrorsStopBeforeAnythingRuns) {
     }
 }
 
+TEST_F(ScriptInterpreterTest, AtMost100BlocksOpenAtOnce) {
+    const auto nested = [](int depth) {
+        return QByteArray("DO\n").repeated(depth) + "_a\n" + QByteArray("LOOP\n").repeated(depth);
+    };
+    EXPECT_EQ(Run(nested(100)), ScriptCompleted);
+    EXPECT_EQ(ran, QStringList{"_a"});
+    EXPECT_EQ(Run(nested(101)), ScriptAborted);
+    EXPECT_EQ(After(203), (QStringList{"*ERROR: Too many nested blocks (100)", Aborted}));
+    EXPECT_TRUE(ran.isEmpty());
+}
+
 TEST_F(ScriptInterpreterTest, BadConditionStopsUnlessContinuingAndThenTakesTheWayOut) {
     const StructureCase cases[] = {
         {"if", "IF %1>>1\n_a\nENDIF\n_b\n", {"*ERROR: Error in expression in IF statement"}, false},
