@@ -111,3 +111,33 @@ TEST_F(ProgramConnect, LaunchesTheKernelPlainAndKLine) {
         QFile::remove(ProgramDir() + "/default.ini");
     }
 }
+
+TEST_F(ProgramConnect, DownloadsUploadsAndComparesFromAScript) {
+    PrepareProgramFolder({});
+    const QString kernel = ProgramDir() + "/KERNEL/VELA/";
+    const QString pty = StartSim({"--loader-hex", kernel + "LOADER.HEX", "--monitor-hex", kernel + "MONITOR.HEX"});
+    ASSERT_FALSE(pty.isEmpty());
+    // 3000 bytes out and back; then a changed image gives 3000 differences,
+    // and the script goes on after that compare.
+    WriteFile("transfer.scm", "_logfile ON\r\n"
+                              "_connect NOPROMPT\r\n"
+                              "_addselection 010000,010BB7\r\n"
+                              "_fillmemory A5\r\n"
+                              "_download\r\n"
+                              "_clearmemory\r\n"
+                              "_upload\r\n"
+                              "_compare SAME.TXT\r\n"
+                              "_fillmemory 5A\r\n"
+                              "_compare\r\n"
+                              "_disconnect\r\n"
+                              "_quit\r\n");
+    EXPECT_EQ(RunProgram(pty, ProgramDir() + "/transfer.scm"), 0) << program_.readAllStandardError().toStdString();
+    const QString log = QString::fromLatin1(ReadFile("LOG.TXT"));
+    EXPECT_TRUE(log.contains("*Tamrik successfully launched\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("*Download:  1024 bytes \r\n*Download:  2048 bytes \r\n*Download:  3000 bytes \r\n"));
+    EXPECT_TRUE(log.contains("*Upload:  3000 bytes \r\n"));
+    EXPECT_EQ(QString::fromLatin1(ReadFile("SAME.TXT")), "*Comparison:  3000 Bytes OK -  0 Bytes different\r\n\r\n");
+    EXPECT_TRUE(log.contains("*Comparison at address 010BB7 expected: 5A found: A5\r\n"));
+    EXPECT_TRUE(log.contains("*Comparison:  0 Bytes OK -  3000 Bytes different\r\n"));
+    EXPECT_TRUE(log.contains("*disconnect: tamrik disconnected - comm port available\r\n"));
+}
