@@ -170,7 +170,14 @@ void Main() {
     // The reader leaves the settings alone when the file is missing, so the
     // defaults are set here first.
     MPreferences::SetDefaultPreferences();
+    const bool firstStart = !MMisc::FileExists(QStringLiteral("default.ini"), false);
     MPreferences::ReadPreferences(QStringLiteral("default.ini"));
+    if (firstStart) {
+        // The reader has reported the missing file; the default controller
+        // type still needs its SFR table and its default kernel.
+        MPreferences::SelectControllerType(MPreferences::McType);
+        MKernel::ActivateDefaultKernel();
+    }
     Progress(50);
 
     // 7.

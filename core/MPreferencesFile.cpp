@@ -252,11 +252,7 @@ private:
         QString v;
         if (Key("MCTYPE=", v)) {
             McType = v;
-            const int16_t type = GetMcTypeIndex(v);
-            if (type >= 0) {
-                ReadSfrDefinitions(ControllerTypes[type].SfrFile);
-                ControllerFamily = int16_t(GetFamilyCode(ControllerTypes[type].Family.toUpper()));
-            } else {
+            if (!SelectControllerType(v)) {
                 platform::dialogs().MsgBox(
                     QStringLiteral("The Controller Type in the preference file is not (no longer) supported. "
                                    "Please select a different one in the target-configuration dialog "),
@@ -440,6 +436,15 @@ QString FilePath(const QString &folder, const QString &name) {
 }
 
 } // namespace
+
+bool SelectControllerType(const QString &name) {
+    const int16_t type = GetMcTypeIndex(name);
+    if (type < 0)
+        return false;
+    ReadSfrDefinitions(ControllerTypes[type].SfrFile);
+    ControllerFamily = int16_t(GetFamilyCode(ControllerTypes[type].Family.toUpper()));
+    return true;
+}
 
 void ReadPreferences(const QString &fileName) {
     // Existence first: a missing file must not reset what is in force.

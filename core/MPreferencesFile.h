@@ -12,6 +12,10 @@ namespace MPreferences {
 // setting are refused with a "*WARNING: " line and the default kept.
 void ReadPreferences(const QString &fileName);
 
+// Reads the SFR table of the controller type and takes its family; false
+// when the catalogue does not hold the type.
+bool SelectControllerType(const QString &name);
+
 // Writes every setting in the fixed order, replacing the file atomically.
 // False (with an "*ERROR: " line) when it could not be written; the old file
 // is then left as it was.

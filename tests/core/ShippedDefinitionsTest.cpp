@@ -5,7 +5,9 @@
 #include "core/MMain.h"
 #include "core/MMcTypes.h"
 #include "core/MMisc.h"
+#include "core/MPreferences.h"
 #include "core/MSfrDefs.h"
+#include "link/MKernel.h"
 #include "tests/support/TestSupport.h"
 #include "ui/TerminalLog.h"
 
@@ -98,6 +100,17 @@ TEST_F(ShippedStartup, LookupsAnswerFromTheDefaultFiles) {
     EXPECT_EQ(InstructionTable[0].Mnemonic, "ADD");
     for (const char *text : {"*WARNING", "mctypes.dat not found", "command.cmd not found", "SFR not found"})
         EXPECT_FALSE(Terminal().contains(text)) << text << "\n" << Terminal().toStdString();
+}
+
+TEST_F(ShippedStartup, AFirstStartWithoutPreferencesTakesTheDefaultType) {
+    WriteFile("kernel.dat", "KERNELNAME(0)=ZADIZ_DEFAULT\r\nKERNELNAME(1)=VELA_DEFAULT\r\n"
+                            "STARTADDRESS(1)=00F600\r\nENDADDRESS(1)=00F9FF\r\n");
+    MMain::Main();
+    EXPECT_TRUE(Terminal().contains("*ERROR: File default.ini not found")) << Terminal().toStdString();
+    EXPECT_EQ(GetSfrAddress("PSW"), 0xFF10);
+    EXPECT_EQ(MPreferences::ControllerFamily, 0);
+    EXPECT_EQ(MKernel::CurrentKernel, 1);
+    EXPECT_EQ(MPreferences::KernelAreaStart, 0xF600);
 }
 
 } // namespace
