@@ -45,12 +45,32 @@ int16_t LoadHexFile(const QString &fileName) {
     return Load(fileName, QStringLiteral("*Load: "), [](const QString &path) { return MFiles::ReadHexFile(path); });
 }
 
+int16_t LoadSRecFile(const QString &fileName) {
+    return Load(fileName, QStringLiteral("*Load: "), [](const QString &path) { return MFiles::ReadSRecFile(path); });
+}
+
+int16_t LoadBinFile(const QString &fileName, int32_t addressOffset) {
+    return Load(fileName, QStringLiteral("*Load Binary: "),
+                [addressOffset](const QString &path) { return MFiles::ReadBinFile(path, addressOffset); });
+}
+
 int16_t SaveHexFile(const QString &fileName, int32_t recordSize, int32_t addressRecordType) {
     platform::BusyCursor busy;
     if (addressRecordType != 2 && addressRecordType != 4)
         addressRecordType = 4;
     return Saved(MFiles::WriteHexFile(fileName, recordSize, addressRecordType),
                  QStringLiteral("*SaveAs: selection written to file"));
+}
+
+int16_t SaveSRecFile(const QString &fileName, int32_t recordSize, int32_t format) {
+    platform::BusyCursor busy;
+    return Saved(MFiles::WriteSRecFile(fileName, recordSize, format),
+                 QStringLiteral("*SaveAs: selection written to file"));
+}
+
+int16_t SaveBinFile(const QString &fileName, int32_t fill) {
+    platform::BusyCursor busy;
+    return Saved(MFiles::WriteBinFile(fileName, fill), QStringLiteral("*Save Binary: selection written to binary file"));
 }
 
 } // namespace MCommands

@@ -6,6 +6,7 @@
 #include "files/MLoadSave.h"
 
 #include <QDir>
+#include <functional>
 
 using namespace files_test;
 
@@ -92,6 +93,61 @@ TEST_F(LoadSave, SaveNameIsTakenInTheSaveFolder) {
     PutDefined(0, "\x01");
     EXPECT_EQ(MCommands::SaveHexFile(QStringLiteral("s.hex"), 16, 4), 0);
     EXPECT_EQ(Written(QStringLiteral("saves/s.hex")), (QStringList{":020000040000FA", ":0100000001FE", ":00000001FF"}));
+}
+
+struct OperationCase {
+    const char *name;
+    std::function<int16_t()> operation;
+    int16_t result;
+    QStringList terminal;
+    QStringList calls;
+};
+
+class Operations : public LoadSave, public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(Operations, ReportWhatTheyDid) {
+    const OperationCase &c = GetParam();
+    WriteFile(QStringLiteral("h.s19"), "S00600004844521B\r\nS9030000FC\r\n");
+    WriteFile(QStringLiteral("d.s19"), "S107001001020304DE\r\n");
+    WriteFile(QStringLiteral("p.bin"), Pattern(512, 1));
+    PutDefined(0x10, "\x01\x02");
+    PutDefined(0x20, "\x03");
+    EXPECT_EQ(c.operation(), c.result);
+    EXPECT_EQ(Lines(), c.terminal);
+    EXPECT_EQ(view.calls, c.calls);
+}
+
+using MCommands::LoadBinFile, MCommands::LoadSRecFile, MCommands::SaveBinFile, MCommands::SaveSRecFile;
+
+INSTANTIATE_TEST_SUITE_P(Cases, Operations, ::testing::Values(
+    OperationCase{"SRecHeaderOnly", [] { return LoadSRecFile("h.s19"); }, 0, {"*Load:  0 bytes loaded"},
+                  {"GotoPage 0", "RefreshMemory"}},
+    OperationCase{"SRecData", [] { return LoadSRecFile("d.s19"); }, 0, {"*Load:  4 bytes loaded"},
+                  {"GotoPage 1", "RefreshMemory"}},
+    OperationCase{"SRecMissing", [] { return LoadSRecFile("no.s19"); }, -1, {"*ERROR: file no.s19 not found !"}, {}},
+    OperationCase{"Binary", [] { return LoadBinFile("p.bin", 0x2000); }, 0, {"*Load Binary:  512 bytes loaded"},
+                  {"GotoPage 512", "RefreshMemory"}},
+    OperationCase{"BinaryMissing", [] { return LoadBinFile("no.bin", 0); }, -1, {"*ERROR: file no.bin not found !"}, {}},
+    OperationCase{"SaveSRec", [] { return SaveSRecFile("s.s19", 16, 19); }, 0, {"*SaveAs: selection written to file"}, {}},
+    OperationCase{"SaveSRecFormat20", [] { return SaveSRecFile("s.s19", 16, 20); }, -1,
+                  {"*ERROR: Format 20 not possible (19, 28 or 37) - nothing written"}, {}},
+    OperationCase{"SaveBinary", [] { return SaveBinFile("s.bin", 0xFF); }, 0,
+                  {"*Save Binary: selection written to binary file"}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(LoadSave, SavedSRecAndBinaryFilesHoldTheSelection) {
+    PutDefined(0x10, "\x01\x02");
+    PutDefined(0x20, "\x03");
+    ASSERT_EQ(MCommands::SaveSRecFile(QStringLiteral("s.s19"), 16, 19), 0);
+    EXPECT_EQ(Written(QStringLiteral("s.s19")), (QStringList{"S10500100102E7", "S104002003D8",
+                                                             "S9030010EC"}));
+    ASSERT_EQ(MCommands::SaveBinFile(QStringLiteral("s.bin"), 0xFF), 0);
+    EXPECT_EQ(ReadFile(QStringLiteral("s.bin")), QByteArray("\x01\x02", 2) + QByteArray(14, '\xFF') + "\x03");
+    EXPECT_EQ(MCommands::SaveBinFile(QStringLiteral("nofolder\\s.bin"), 0xFF), -1);
+    EXPECT_EQ(MCommands::SaveSRecFile(QStringLiteral("nofolder\\s.s19"), 16, 19), -1);
+    EXPECT_EQ(Lines(), (QStringList{"*SaveAs: selection written to file", "*Save Binary: selection written to binary file",
+                                    "*ERROR: File " + Path("nofolder/s.bin") + " could not be written",
+                                    "*ERROR: File " + Path("nofolder/s.s19") + " could not be written"}));
 }
 
 } // namespace
