@@ -48,7 +48,7 @@ QStringList CrLfLines(const QByteArray &text) {
     return lines;
 }
 
-bool Run(const QString &program, const QStringList &arguments, QString *output) {
+bool RunTool(const QString &program, const QStringList &arguments, QString *output) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, arguments);

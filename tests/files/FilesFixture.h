@@ -30,7 +30,7 @@ QByteArray Pattern(int32_t length, uint32_t seed);
 QStringList CrLfLines(const QByteArray &text);
 // Runs a program with arguments; false with the reason in `output` when it
 // cannot be started or fails.
-bool Run(const QString &program, const QStringList &arguments, QString *output = nullptr);
+bool RunTool(const QString &program, const QStringList &arguments, QString *output = nullptr);
 
 class FilesTest : public testing_support::TamrikTest {
 protected:
