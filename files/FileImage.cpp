@@ -23,6 +23,14 @@ const std::array<int8_t, 256> HexDigit = [] {
     return t;
 }();
 
+const std::array<std::array<char, 2>, 256> HexPair = [] {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> t{};
+    for (int v = 0; v < 256; ++v)
+        t[size_t(v)] = {hex[v >> 4], hex[v & 0xF]};
+    return t;
+}();
+
 void Line(const QString &text) { Text2Buffer(text + MMisc::NewLine()); }
 
 void LineIgnored(int32_t lineNumber, const char *reason) {
@@ -128,22 +136,24 @@ void ImageLoad::Finish() {
     MSelections::SortAndMerge();
 }
 
-uint8_t PeekByte(int32_t address) {
-    return MMemory::InImage(address) && MMemory::IsAllocated(address / MMemory::SegmentSize)
-               ? MMemory::GetByte(address)
-               : 0;
+ImageReader::ImageReader() : data_(MMemory::SegmentSize), flags_(MMemory::SegmentSize) {}
+
+bool ImageReader::Allocated(int32_t address) {
+    return MMemory::InImage(address) && MMemory::IsAllocated(address / MMemory::SegmentSize);
 }
 
-uint8_t PeekFlags(int32_t address) {
-    return MMemory::InImage(address) && MMemory::IsAllocated(address / MMemory::SegmentSize)
-               ? MMemory::GetFlags(address)
-               : 0;
-}
-
-void AppendHex(QByteArray &out, uint32_t value, int digits) {
-    static const char hex[] = "0123456789ABCDEF";
-    for (int d = digits - 1; d >= 0; --d)
-        out.append(hex[(value >> (4 * d)) & 0xF]);
+void ImageReader::Load(int32_t segment) {
+    segment_ = segment;
+    const int32_t base = segment * MMemory::SegmentSize;
+    if (!Allocated(base)) {
+        std::fill(data_.begin(), data_.end(), uint8_t(0));
+        std::fill(flags_.begin(), flags_.end(), uint8_t(0));
+        return;
+    }
+    for (int32_t i = 0; i < MMemory::SegmentSize; ++i) {
+        data_[size_t(i)] = MMemory::GetByte(base + i);
+        flags_[size_t(i)] = MMemory::GetFlags(base + i);
+    }
 }
 
 bool SelectionInImage() {

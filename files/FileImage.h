@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace MFiles::detail {
 
@@ -78,13 +79,43 @@ private:
     std::map<int64_t, int64_t>::iterator last_ = ranges_.end();
 };
 
-// The data byte and flags of an address without allocating its segment (a
-// segment never touched holds zeros).
-uint8_t PeekByte(int32_t address);
-uint8_t PeekFlags(int32_t address);
+// Reads the image for a writer: one 64 KB segment at a time is copied, so
+// the writer walks bytes without a call per byte, and a segment never
+// touched reads as zeros without being allocated.
+class ImageReader {
+public:
+    ImageReader();
+    uint8_t Byte(int32_t address) { return Segment(address)[address & 0xFFFF]; }
+    uint8_t Flags(int32_t address) {
+        Segment(address);
+        return flags_[size_t(address & 0xFFFF)];
+    }
+    bool Allocated(int32_t address);
 
-// Appends the value as `digits` upper-case hex digits.
-void AppendHex(QByteArray &out, uint32_t value, int digits);
+private:
+    const uint8_t *Segment(int32_t address) {
+        if ((address >> 16) != segment_)
+            Load(address >> 16);
+        return data_.data();
+    }
+    void Load(int32_t segment);
+
+    int32_t segment_ = -1;
+    std::vector<uint8_t> data_, flags_;
+};
+
+// The two upper-case hex digits of every byte value.
+extern const std::array<std::array<char, 2>, 256> HexPair;
+
+// Writes the low `digits` (even) hex digits of the value at p; returns the end.
+inline char *PutHex(char *p, uint32_t value, int digits) {
+    for (int shift = 4 * digits - 8; shift >= 0; shift -= 8) {
+        const auto &pair = HexPair[(value >> shift) & 0xFF];
+        *p++ = pair[0];
+        *p++ = pair[1];
+    }
+    return p;
+}
 
 // The selection list sorted and merged; false with an "*ERROR: " line when a
 // range lies outside the memory image.

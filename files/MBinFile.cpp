@@ -49,12 +49,13 @@ int32_t WriteBinFile(const QString &fileName, int32_t fill) {
     if (!SelectionInImage())
         return -1;
     const auto &list = MSelections::SelectionList;
+    ImageReader image;
     QByteArray out;
     for (int r = 0; r < list.SelectionCount; ++r) {
         const int32_t end = list.SelectionEnd[size_t(r)];
         for (int32_t a = list.SelectionStart[size_t(r)]; a <= end; ++a) {
-            if (PeekFlags(a) & (MMemory::Defined | MMemory::InSync)) {
-                out.append(char(PeekByte(a)));
+            if (image.Flags(a) & (MMemory::Defined | MMemory::InSync)) {
+                out.append(char(image.Byte(a)));
             } else if (fill >= 0) {
                 out.append(char(fill));
             } else {

@@ -19,24 +19,32 @@ constexpr const char *NotHex = "holds a character that is not a hex digit";
 constexpr char EndRecord[] = ":00000001FF\r\n";
 
 void AppendRecord(QByteArray &out, uint8_t type, uint32_t address, const uint8_t *data, int n) {
+    char line[1 + 8 + 2 * MaxHexRecordSize + 2 + 2];
+    char *p = line;
     uint8_t sum = uint8_t(n + (address >> 8) + address + type);
-    out.append(':');
-    AppendHex(out, uint32_t(n), 2);
-    AppendHex(out, address & 0xFFFF, 4);
-    AppendHex(out, type, 2);
+    *p++ = ':';
+    p = PutHex(p, uint32_t(n), 2);
+    p = PutHex(p, address & 0xFFFF, 4);
+    p = PutHex(p, type, 2);
     for (int i = 0; i < n; ++i) {
-        AppendHex(out, data[i], 2);
+        p = PutHex(p, data[i], 2);
         sum = uint8_t(sum + data[i]);
     }
-    AppendHex(out, uint8_t(-sum), 2);
-    out.append("\r\n", 2);
+    p = PutHex(p, uint8_t(-sum), 2);
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, p - line);
 }
 
 // Builds a file of data records, putting an extended address record in
 // front of a record whose upper part differs from the last one written.
 class HexOut {
 public:
-    explicit HexOut(int32_t type) : type_(type) {}
+    // bytes and recordSize size the buffer ahead.
+    HexOut(int32_t type, int64_t bytes, int32_t recordSize) : type_(type) {
+        out_.reserve(qsizetype(std::min<int64_t>(bytes, MMemory::MemoryEnd + 1) * 2 +
+                               (bytes / recordSize + 1) * 13 + 64));
+    }
 
     // False with the error line when the address needs more than the
     // record type carries.
@@ -81,8 +89,6 @@ bool WriterArgumentsOk(int32_t recordSize, int32_t type) {
     }
     return true;
 }
-
-bool IsDefined(int32_t address) { return (PeekFlags(address) & MMemory::Defined) != 0; }
 
 } // namespace
 
@@ -148,26 +154,28 @@ int32_t ReadHexFile(const QString &fileName) {
 int32_t WriteHexFile(const QString &fileName, int32_t recordSize, int32_t addressRecordType) {
     if (!WriterArgumentsOk(recordSize, addressRecordType) || !SelectionInImage())
         return -1;
-    HexOut out(addressRecordType);
+    HexOut out(addressRecordType, MSelections::SelectedByteCount(), recordSize);
+    ImageReader image;
+    auto defined = [&image](int32_t address) { return (image.Flags(address) & MMemory::Defined) != 0; };
     uint8_t data[MaxHexRecordSize];
     const auto &list = MSelections::SelectionList;
     for (int r = 0; r < list.SelectionCount; ++r) {
         const int32_t end = list.SelectionEnd[size_t(r)];
         int32_t a = list.SelectionStart[size_t(r)];
         while (a <= end) {
-            if (!MMemory::IsAllocated(a / MMemory::SegmentSize)) {
+            if (!image.Allocated(a)) {
                 a = (a | 0xFFFF) + 1;   // nothing defined in a segment never touched
                 continue;
             }
-            if (!IsDefined(a)) {
+            if (!defined(a)) {
                 ++a;
                 continue;
             }
             // A record stops at an undefined byte, the range end and the 64 KB boundary.
             const int32_t last = std::min(end, a | 0xFFFF);
             int n = 0;
-            while (n < recordSize && a + n <= last && IsDefined(a + n)) {
-                data[n] = PeekByte(a + n);
+            while (n < recordSize && a + n <= last && defined(a + n)) {
+                data[n] = image.Byte(a + n);
                 ++n;
             }
             if (!out.Record(a, data, n))
@@ -187,13 +195,14 @@ int32_t WriteHexBlock(const QString &fileName, int32_t startAddress, int32_t end
              MMisc::HexPad(endAddress, 6) + QStringLiteral(" lies outside the memory image - nothing written"));
         return -1;
     }
-    HexOut out(addressRecordType);
+    HexOut out(addressRecordType, std::max<int64_t>(0, int64_t(endAddress) - startAddress + 1), recordSize);
+    ImageReader image;
     uint8_t data[MaxHexRecordSize];
     for (int64_t a = startAddress; a <= endAddress;) {
         // Cut at 64 KB as well: other readers wrap a segment-addressed record there.
         const int n = int(std::min<int64_t>({recordSize, int64_t(endAddress) - a + 1, (a | 0xFFFF) - a + 1}));
         for (int i = 0; i < n; ++i)
-            data[i] = PeekByte(int32_t(a + i));
+            data[i] = image.Byte(int32_t(a + i));
         if (!out.Record(int32_t(a), data, n))
             return -1;
         a += n;

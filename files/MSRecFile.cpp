@@ -56,7 +56,11 @@ bool WriterArgumentsOk(int32_t recordSize, int32_t format) {
 
 class SRecOut {
 public:
-    explicit SRecOut(int32_t format) : length_(AddressLength(format)) {}
+    // bytes and recordSize size the buffer ahead.
+    SRecOut(int32_t format, int64_t bytes, int32_t recordSize) : length_(AddressLength(format)) {
+        out_.reserve(qsizetype(std::min<int64_t>(bytes, MMemory::MemoryEnd + 1) * 2 +
+                               (bytes / recordSize + 2) * (12 + 2 * length_)));
+    }
 
     void Data(int32_t address, int32_t n) {
         const uint8_t *bytes = Bytes(address, n);
@@ -70,27 +74,32 @@ public:
 private:
     const uint8_t *Bytes(int32_t address, int32_t n) {
         for (int32_t i = 0; i < n; ++i)
-            buffer_[i] = PeekByte(address + i);
+            buffer_[i] = image_.Byte(address + i);
         return buffer_;
     }
     void Record(char type, uint32_t address, const uint8_t *data, int32_t n) {
+        char line[4 + 2 * MaxSRecBytes + 2];
+        char *p = line;
         const int count = n + length_ + 1;
         uint8_t sum = uint8_t(count);
-        out_.append('S');
-        out_.append(type);
-        AppendHex(out_, uint32_t(count), 2);
-        AppendHex(out_, address, 2 * length_);
+        *p++ = 'S';
+        *p++ = type;
+        p = PutHex(p, uint32_t(count), 2);
+        p = PutHex(p, address, 2 * length_);
         for (int i = 0; i < length_; ++i)
             sum = uint8_t(sum + (address >> (8 * i)));
         for (int32_t i = 0; i < n; ++i) {
-            AppendHex(out_, data[i], 2);
+            p = PutHex(p, data[i], 2);
             sum = uint8_t(sum + data[i]);
         }
-        AppendHex(out_, uint8_t(~sum), 2);
-        out_.append("\r\n", 2);
+        p = PutHex(p, uint8_t(~sum), 2);
+        *p++ = '\r';
+        *p++ = '\n';
+        out_.append(line, p - line);
     }
 
     int length_;
+    ImageReader image_;
     uint8_t buffer_[MaxSRecBytes];
     QByteArray out_;
 };
@@ -175,7 +184,7 @@ int32_t WriteSRecFile(const QString &fileName, int32_t recordSize, int32_t forma
         if (list.SelectionEnd[size_t(r)] > highest &&
             !AddressFits(std::max<int64_t>(list.SelectionStart[size_t(r)], highest + 1), format))
             return -1;
-    SRecOut out(format);
+    SRecOut out(format, MSelections::SelectedByteCount(), recordSize);
     for (int r = 0; r < list.SelectionCount; ++r) {
         const int64_t end = list.SelectionEnd[size_t(r)];
         for (int64_t a = list.SelectionStart[size_t(r)]; a <= end; a += recordSize)
@@ -198,7 +207,7 @@ int32_t WriteSRecBlock(const QString &fileName, int32_t startAddress, int32_t en
     if (!AddressFits(startAddress, format) ||
         (endAddress > highest && startAddress <= endAddress && !AddressFits(highest + 1, format)))
         return -1;
-    SRecOut out(format);
+    SRecOut out(format, std::max<int64_t>(0, int64_t(endAddress) - startAddress + 1), recordSize);
     for (int64_t a = startAddress; a <= endAddress; a += recordSize)
         out.Data(int32_t(a), int32_t(std::min<int64_t>(recordSize, int64_t(endAddress) - a + 1)));
     return out.WriteTo(fileName, startAddress) ? 0 : -1;
