@@ -99,5 +99,10 @@ int main(int argc, char **argv) {
     std::printf("Binary\n");
     Print("write", Time([&] { MFiles::WriteBinFile(bin, -1); }), bin);
     Print("read", Time([&] { MFiles::ReadBinFile(bin, Base); }), bin);
-    return MSelections::SelectedByteCount() == Length ? 0 : 1;
+    const bool loaded = MSelections::SelectedByteCount() == Length;
+
+    // A file that is no program image: one warning per line, and no hang.
+    std::printf("Random bytes read as Intel HEX\n");
+    Print("read", Time([&] { MFiles::ReadHexFile(bin); }), bin);
+    return loaded ? 0 : 1;
 }
