@@ -26,4 +26,22 @@ void LoadHex(CommandCall &c) {
         c.handlerResult = MCommands::LoadHexFile(file);
 }
 
+void LoadSRec(CommandCall &c) {
+    QString file;
+    if (LoadName(c, file))
+        c.handlerResult = MCommands::LoadSRecFile(file);
+}
+
+void LoadBin(CommandCall &c) {
+    const int32_t offset = c.count() >= 2 ? MMisc::HexToLong(c.text(1)) : 0;
+    QString file;
+    if (!LoadName(c, file))
+        return;
+    if (offset < 0) {
+        c.status = IllegalParameters;
+        return;
+    }
+    c.handlerResult = MCommands::LoadBinFile(file, offset);
+}
+
 } // namespace MCommands::Shell

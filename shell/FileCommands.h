@@ -4,6 +4,8 @@
 
 namespace MCommands::Shell {
 
-void LoadHex(CommandCall &c);   // _load
+void LoadHex(CommandCall &c);    // _load
+void LoadSRec(CommandCall &c);   // _loadsre
+void LoadBin(CommandCall &c);    // _binload
 
 } // namespace MCommands::Shell

@@ -477,9 +477,9 @@ void RunHandler(CommandCall &c) {
     // 2 files
     case 0x2001: LoadHex(c); break;
     case 0x2002: NotAvailable(c); break;  // PENDING(SaveHexFile)
-    case 0x2003: NotAvailable(c); break;  // PENDING(LoadBinFile)
+    case 0x2003: LoadBin(c); break;
     case 0x2004: NotAvailable(c); break;  // PENDING(SaveBinFile)
-    case 0x2005: NotAvailable(c); break;  // PENDING(LoadSRecFile)
+    case 0x2005: LoadSRec(c); break;
     case 0x2006: NotAvailable(c); break;  // PENDING(SaveSRecFile)
     case 0x2007: SetPath(c); break;
     case 0x2008: NotAvailable(c); break;  // PENDING(SaveHexFile) with PENDING(IndexedFileName)

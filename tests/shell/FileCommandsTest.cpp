@@ -37,11 +37,31 @@ TEST_F(FileCommandsTest, LoadReadsAnIntelHexFileFromTheLoadFolder) {
     EXPECT_EQ(MSelections::GetHighestAddress(), 0x10001);
 }
 
+TEST_F(FileCommandsTest, SRecordAndBinaryLoadsTakeTheirOwnFormats) {
+    WriteFile(QStringLiteral("a.s19"), "S1050100A55AFA\r\nS9030000FC\r\n");
+    EXPECT_EQ(Command(QStringLiteral("_loadsre a.s19")), 0) << Terminal().toStdString();
+    EXPECT_EQ(MMemory::GetByte(0x100), 0xA5);
+    EXPECT_EQ(MSelections::GetHighestAddress(), 0x101);
+
+    WriteFile(QStringLiteral("a.bin"), "\x11\x22\x33");
+    EXPECT_EQ(Command(QStringLiteral("_binload a.bin,2000")), 0) << Terminal().toStdString();
+    EXPECT_EQ(MMemory::GetByte(0x2002), 0x33);
+    EXPECT_EQ(MSelections::GetLowestAddress(), 0x2000);
+    EXPECT_EQ(MSelections::GetHighestAddress(), 0x2002);
+    EXPECT_EQ(Command(QStringLiteral("_binload a.bin")), 0);
+    EXPECT_EQ(MSelections::GetLowestAddress(), 0);
+}
+
 TEST_F(FileCommandsTest, LoadOfAMissingFileIsRejectedBeforeTheLoadRuns) {
     MSelections::AddSelection(0x100, 0x1FF);
     EXPECT_EQ(Command(QStringLiteral("_load x.hex")), MCommands::IllegalParameters);
     EXPECT_EQ(Terminal(), QStringLiteral(">_load x.hex\r\n*ERROR: Illegal parameters\r\nusage: _load <filename>\r\n"));
     EXPECT_EQ(MSelections::SelectionList.SelectionCount, 1);   // nothing loaded, nothing cleared
+    for (const char *line : {"_loadsre x.s19", "_binload x.bin", "_binload x.bin,10"}) {
+        EXPECT_EQ(Command(QString::fromLatin1(line)), MCommands::IllegalParameters) << line;
+        EXPECT_FALSE(Terminal().contains(QStringLiteral("not found"))) << line;
+    }
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 1);
 }
 
 } // namespace
