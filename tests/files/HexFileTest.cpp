@@ -4,7 +4,6 @@
 #include "core/MSelections.h"
 #include "files/MFiles.h"
 
-#include <QFile>
 
 using namespace files_test;
 
@@ -123,11 +122,6 @@ TEST(HexChecksum, TwosComplementOfTheSum) {
     const uint8_t zero[] = {0x80, 0x80};
     EXPECT_EQ(MFiles::HexChecksum(zero, 2, 0), 0x00);
 }
-
-struct WriteCase {
-    const char *name;
-    QStringList expected;
-};
 
 class HexWrite : public FilesTest {
 protected:
