@@ -48,7 +48,7 @@ bool Launch(int16_t &prompt) {
         return false;
     if (id == MPreferences::A_MONITOR_RUNNING) {
         Line("*Autobauding Tamrik detected");
-        return Port().SSReceive(MPreferences::Timeout) == MPreferences::MessageBytes.A_APPLICATION_STARTED;
+        return AwaitMonitorStart() == MPreferences::MessageBytes.A_APPLICATION_STARTED;
     }
     MConnection::Loader_new();
     MConnection::Tamrik_new();

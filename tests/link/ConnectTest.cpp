@@ -59,6 +59,15 @@ TEST_F(ConnectTest, TakesOverARunningMonitor) {
     EXPECT_FALSE(MPreferences::MemUnits[1].DriverLoaded);
 }
 
+TEST_F(ConnectTest, TakeOverWaitsForALateStartAcknowledge) {
+    // The receive event must not take the acknowledge that comes apart.
+    sim::SimOptions o = Running();
+    o.byteGapMs = 30;
+    Start(o);
+    int16_t prompt = 0;
+    EXPECT_EQ(Connect(prompt), 0) << Terminal().toStdString();
+}
+
 TEST_F(ConnectTest, CancelAtTheResetPromptSendsNothing) {
     auto &link = Start();
     MSelections::AddSelection(0x100, 0x1FF);
