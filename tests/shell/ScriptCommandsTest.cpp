@@ -187,6 +187,23 @@ TEST_F(ScriptCommandsTest, QuitStopsEveryLevelAndEndsTheProgramOnce) {
     EXPECT_EQ(ends, QList<int>{0});
 }
 
+TEST_F(ScriptCommandsTest, CloseDuringAWaitEndsTheWaitAndTheScript) {
+    QList<int> ends;
+    QEventLoop loop;
+    MMain::SetEndProgram([&](int status) {
+        ends << status;
+        loop.quit();
+    });
+    QTimer::singleShot(50, [] { MCommands::ExitProgram(); });
+    const qint64 start = platform::MonotonicMs();
+    EXPECT_EQ(Run("_delay 30\n_assign %1=1\n"), MScript::ScriptCompleted);
+    EXPECT_LT(platform::MonotonicMs() - start, 5000);
+    EXPECT_EQ(ScriptVariables[1], 0);
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(ends, QList<int>{0});
+}
+
 } // namespace
 
 namespace {
