@@ -28,7 +28,9 @@ SimTarget::SimTarget(SimOptions options, QObject *parent) : QObject(parent), opt
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &SimTarget::flush);
-    lastAnswerDue_ = std::numeric_limits<qint64>::min() / 2;
+    lastAnswerDue_ = rxFree_ = std::numeric_limits<qint64>::min() / 2;
+    if (opt_.pacedBaud > 0)
+        byteNs_ = std::max<qint64>(1, 10'000'000'000LL / opt_.pacedBaud);
 
     for (auto it = opt_.words.cbegin(); it != opt_.words.cend(); ++it)
         setWord(it.key(), it.value());
@@ -114,20 +116,41 @@ bool SimTarget::baudMismatch() const {
     return std::abs(double(hostBaud_) / targetBaud_ - 1.0) > 0.03;
 }
 
+qint64 SimTarget::now() const { return lineNow_ >= 0 ? lineNow_ : clock_.nsecsElapsed(); }
+
+void SimTarget::inject(const QByteArray &bytes) { answer(bytes, false); }
+
+// Paced, each byte reaches the target when its ten bit times on the wire are
+// over, after the bytes before it.
 void SimTarget::fromHost(const QByteArray &bytes) {
+    // Unpaced, all of it arrives at one moment: its answers are due together.
+    const qint64 saved = lineNow_;
+    const qint64 t = now();
+    lineNow_ = t;
     for (char c : bytes) {
-        quint8 b = quint8(c);
-        if (opt_.kline)  // the line itself echoes, whatever the target does
-            pushOut(clock_.elapsed(), QByteArray(1, c), {});
-        ++fromHostCount_;
-        if (opt_.dropFromHost == fromHostCount_)
-            continue;
-        if (opt_.corruptFromHost == fromHostCount_)
-            b = quint8(~b);
-        if (cable_ != channel_ || baudMismatch())
-            continue;
-        receive(b);
+        if (byteNs_ > 0) {
+            rxFree_ = std::max(clock_.nsecsElapsed(), rxFree_) + byteNs_;
+            pushOut(rxFree_, {}, {}, quint8(c));
+        } else {
+            hostByte(quint8(c), t);
+        }
     }
+    lineNow_ = saved;
+}
+
+void SimTarget::hostByte(quint8 b, qint64 at) {
+    ++fromHostCount_;
+    const qint64 echoSkip = fromHostCount_ - opt_.dropEcho;
+    const bool echoLost = opt_.dropEcho > 0 && echoSkip >= 0 && (opt_.dropEchoCount < 0 || echoSkip < opt_.dropEchoCount);
+    if (opt_.kline && !echoLost)  // the line itself echoes, whatever the target does
+        pushOut(at, QByteArray(1, char(b)), {});
+    if (opt_.dropFromHost == fromHostCount_)
+        return;
+    if (opt_.corruptFromHost == fromHostCount_)
+        b = quint8(~b);
+    if (cable_ != channel_ || baudMismatch())
+        return;
+    receive(b);
 }
 
 void SimTarget::receive(quint8 b) {
@@ -148,8 +171,8 @@ void SimTarget::receive(quint8 b) {
     }
 }
 
-void SimTarget::answer(const QByteArray &bytes) {
-    const qint64 now = clock_.elapsed();
+void SimTarget::answer(const QByteArray &bytes, bool turnaround) {
+    const qint64 start = now() + qint64(opt_.answerDelayMs) * 1'000'000 + (turnaround ? qint64(opt_.turnaroundUs) * 1000 : 0);
     for (char c : bytes) {
         ++toHostCount_;
         if (silent_ || (opt_.silentAfter >= 0 && toHostCount_ > opt_.silentAfter))
@@ -160,7 +183,9 @@ void SimTarget::answer(const QByteArray &bytes) {
             c = char(~quint8(c));
         if (cable_ != channel_ || baudMismatch())
             continue;
-        const qint64 due = std::max(now + opt_.answerDelayMs, lastAnswerDue_ + opt_.byteGapMs);
+        // A byte follows the one before it on the wire.
+        const qint64 due = std::max(std::max(start, lastAnswerDue_) + byteNs_,
+                                    lastAnswerDue_ + qint64(opt_.byteGapMs) * 1'000'000);
         lastAnswerDue_ = due;
         pushOut(due, QByteArray(1, c), {});
     }
@@ -169,28 +194,48 @@ void SimTarget::answer(const QByteArray &bytes) {
 void SimTarget::ack(quint8 b) {
     if (++ackCount_ == opt_.wrongAck)
         b = quint8(~b);
+    lastAck_ = b;
     answerByte(b);
 }
 
-void SimTarget::later(int ms, std::function<void()> action) {
-    pushOut(clock_.elapsed() + std::max(0, ms), {}, std::move(action));
+void SimTarget::record(quint8 command, quint32 address, int length) {
+    frames_.append(Frame{command, address & kAddressMask, length, lastAck_});
 }
 
-void SimTarget::pushOut(qint64 due, QByteArray data, std::function<void()> action) {
-    out_.emplace(due, Out{std::move(data), std::move(action)});
-    timer_.start(int(std::max<qint64>(0, out_.begin()->first - clock_.elapsed())));
+void SimTarget::later(int ms, std::function<void()> action) {
+    pushOut(now() + qint64(std::max(0, ms)) * 1'000'000, {}, std::move(action));
+}
+
+void SimTarget::pushOut(qint64 due, QByteArray data, std::function<void()> action, int fromHost) {
+    out_.emplace(due, Out{std::move(data), std::move(action), fromHost});
+    armTimer();
+}
+
+// Whole milliseconds, rounded up: paced bytes then go out in the groups that
+// have come due, at the line's rate over time.
+void SimTarget::armTimer() {
+    if (out_.empty())
+        return;
+    const qint64 wait = out_.begin()->first - clock_.nsecsElapsed();
+    timer_.start(int(std::max<qint64>(0, (wait + 999'999) / 1'000'000)));
 }
 
 // Bytes due at the same moment go out together; a late event loop does not
 // merge bytes that were meant to be apart.
+// Paced, all that is due goes out as one piece.
 void SimTarget::flush() {
     QByteArray batch;
     qint64 batchDue = 0;
-    while (!out_.empty() && out_.begin()->first <= clock_.elapsed()) {
+    while (!out_.empty() && out_.begin()->first <= clock_.nsecsElapsed()) {
         const qint64 due = out_.begin()->first;
         Out o = std::move(out_.begin()->second);
         out_.erase(out_.begin());
-        if (!batch.isEmpty() && (o.action || due != batchDue))
+        lineNow_ = due;
+        if (o.fromHost >= 0) {
+            hostByte(quint8(o.fromHost), due);
+            continue;
+        }
+        if (!batch.isEmpty() && (o.action || (due != batchDue && byteNs_ == 0)))
             emit toHost(std::exchange(batch, {}));
         if (o.action) {
             o.action();
@@ -199,10 +244,10 @@ void SimTarget::flush() {
             batchDue = due;
         }
     }
+    lineNow_ = -1;
     if (!batch.isEmpty())
         emit toHost(batch);
-    if (!out_.empty())
-        timer_.start(int(std::max<qint64>(0, out_.begin()->first - clock_.elapsed())));
+    armTimer();
 }
 
 void SimTarget::setState(State s) {
@@ -304,14 +349,17 @@ void SimTarget::startCommand(quint8 b) {
     const ProtocolBytes &p = opt_.bytes;
     params_.clear();
     need_ = 0;
+    lastAck_ = -1;
     if (b == opt_.initByte) {  // a PC that connects to the running monitor
         answerByte(p.monitorRunning);
         ack(p.applicationStarted);
+        record(b, 0, 0);
         return;
     }
     if (b == p.einit || b == p.swReset || b == p.testComm) {
         ack(p.ack1);
         ack(p.ack2);
+        record(b, 0, 0);
         if (b == p.einit)
             ++einitCount_;
         if (b == p.swReset) {
@@ -322,13 +370,15 @@ void SimTarget::startCommand(quint8 b) {
     }
     if (b == p.getChecksum) {
         ack(p.ack1);
-        answerByte(checksum_);
+        answerByte(++checksumCount_ == opt_.wrongChecksum ? quint8(~checksum_) : checksum_);
         ack(p.ack2);
+        record(b, 0, 0);
         return;
     }
     if (b == p.asc1Con) {
         ack(p.ack1);
         ack(p.ack2);
+        record(b, 0, 0);
         channel_ = 1;
         asc1Waiting_ = true;
         if (opt_.cableFollowsSwitch)
@@ -347,6 +397,7 @@ void SimTarget::startCommand(quint8 b) {
         need_ = 3 + 16;
     else {
         error(QStringLiteral("monitor: unknown command %1").arg(b, 2, 16, QLatin1Char('0')));
+        record(b, 0, 0);
         return;
     }
     command_ = b;
@@ -372,6 +423,7 @@ void SimTarget::continueCommand() {
         if (!opt_.lyingWrites)
             monitorWrite(address, data);
         ack(p.ack2);
+        record(c, address, int(data.size()));
         checkBaudDivider(address, data.size());
     } else if (c == p.readBlock) {
         const quint32 address = address24(0);
@@ -384,16 +436,19 @@ void SimTarget::continueCommand() {
             checksum_ ^= quint8(d);
         answer(data);
         ack(p.ack2);
+        record(c, address, length);
     } else if (c == p.writeWord) {
         const quint32 address = address24(0);
         monitorWrite(address, params_.mid(3, 2));
         ack(p.ack2);
+        record(c, address, 2);
         checkBaudDivider(address, 2);
     } else if (c == p.readWord) {
         const quint16 w = word(address24(0));
         answerByte(quint8(w));
         answerByte(quint8(w >> 8));
         ack(p.ack2);
+        record(c, address24(0), 2);
     } else if (c == p.writeWordSequence) {
         // Entries of 6 bytes: address (3 bytes and a spare), then the word.
         const quint32 buffer = address24(0);
@@ -404,6 +459,7 @@ void SimTarget::continueCommand() {
             monitorWrite(address, read(entry + 4, 2));
         }
         ack(p.ack2);
+        record(c, buffer, count);
     } else if (c == p.setProtection) {
         const quint8 pass = quint8(params_[0]), newPass = quint8(params_[1]), level = quint8(params_[2]);
         if (pass == password_) {
@@ -411,9 +467,11 @@ void SimTarget::continueCommand() {
             protectionLevel_ = level;
         }
         ack(p.ack2);
+        record(c, 0, 0);
     } else if (c == p.go) {
         const quint32 address = address24(0);
         ack(p.ack2);
+        record(c, address, 0);
         endCommand();
         runProgram(address);
         return;
@@ -450,9 +508,11 @@ void SimTarget::runCall(quint32 address, const Registers &in) {
     auto it = routines_.constFind(address);
     const RoutineResult r = it != routines_.constEnd() ? (*it)(*this, address, in) : RoutineResult{in, 0, true};
     setState(State::RoutineRunning);
-    if (!r.returns)
+    if (!r.returns) {
+        record(opt_.bytes.call, address, 0);
         return;
-    later(r.durationMs, [this, r] {
+    }
+    later(r.durationMs, [this, r, address] {
         QByteArray regs;
         for (quint16 v : r.registers) {
             regs.append(char(v & 0xFF));
@@ -460,6 +520,7 @@ void SimTarget::runCall(quint32 address, const Registers &in) {
         }
         answer(regs);
         ack(opt_.bytes.ack2);
+        record(opt_.bytes.call, address, 0);
         setState(State::Monitor);
         QByteArray pending = std::exchange(pendingInput_, {});
         // A zero sent along with the call re-measures the baud rate after a

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -83,6 +84,23 @@ struct SimOptions {
     int answerDelayMs = 0;         // every answer goes out this late
     int byteGapMs = 0;             // the target's bytes go out one by one with this gap
     bool lyingWrites = false;      // block writes acknowledge and checksum, but store nothing
+    int wrongChecksum = 0;         // the n-th checksum after C_GETCHECKSUM goes out inverted
+    int dropEcho = 0;              // K-line: no echo of the n-th byte reaching the line ...
+    int dropEchoCount = 1;         // ... and of this many after it in all; negative: of all from then on
+
+    // Line pacing: at this rate (baud; 0 unpaced) every byte takes 10 bit
+    // times on the wire, both ways; the target starts an answer turnaroundUs
+    // after the byte that asked for it has arrived (also when unpaced).
+    int pacedBaud = 0;
+    int turnaroundUs = 0;
+};
+
+// A monitor frame as served, for tests: what was asked and how it ended.
+struct Frame {
+    quint8 command = 0;
+    quint32 address = 0;  // 0 for commands without one
+    int length = 0;       // data bytes, words or entries the frame carried
+    int result = -1;      // the last acknowledge sent, as it went out; -1 none
 };
 
 using Registers = std::array<quint16, 8>;  // R8 .. R15
@@ -138,6 +156,8 @@ public:
     int targetBaudRate() const { return targetBaud_; }  // 0: autobauded to the PC's rate
     QStringList protocolErrors() const { return errors_; }
     Registers lastCallRegisters() const { return lastCallIn_; }
+    QList<sim::Frame> frames() const { return frames_; }  // every frame served, in order
+    void clearFrames() { frames_.clear(); }
     quint32 lastRunAddress() const { return lastRunAddress_; }
 
 public slots:
@@ -146,6 +166,7 @@ public slots:
     void setHostBaudRate(int baud);              // 0: unknown, never a mismatch
     void setCableChannel(int channel);           // the user moves the cable
     void resetBoard();                           // reset pin with bootstrap mode: memory stays
+    void inject(const QByteArray &bytes);        // unsolicited target bytes, e.g. a program's text
 
 signals:
     void toHost(const QByteArray &bytes);
@@ -153,7 +174,10 @@ signals:
     void stateChanged(sim::SimTarget::State state);
 
 private:
+    void hostByte(quint8 b, qint64 at);
     void receive(quint8 b);
+    void record(quint8 command, quint32 address, int length);
+    qint64 now() const;
     void bootstrapByte(quint8 b);
     void monitorByte(quint8 b);
     void startCommand(quint8 b);
@@ -161,11 +185,12 @@ private:
     void endCommand();
     void monitorWrite(quint32 address, const QByteArray &bytes);
 
-    void answer(const QByteArray &bytes);
+    void answer(const QByteArray &bytes, bool turnaround = true);
     void answerByte(quint8 b) { answer(QByteArray(1, char(b))); }
     void ack(quint8 b);
     void later(int ms, std::function<void()> action);
-    void pushOut(qint64 due, QByteArray data, std::function<void()> action);
+    void pushOut(qint64 due, QByteArray data, std::function<void()> action, int fromHost = -1);
+    void armTimer();
     void flush();
 
     void setState(State s);
@@ -212,13 +237,22 @@ private:
     qint64 toHostCount_ = 0;
     qint64 fromHostCount_ = 0;
     int ackCount_ = 0;
+    int checksumCount_ = 0;
+    int lastAck_ = -1;
+    QList<Frame> frames_;
 
+    // The line, in nanoseconds of clock_. An entry is a byte for the PC, an
+    // action, or (paced) a byte of the PC's that reaches the target then.
     struct Out {
         QByteArray data;
         std::function<void()> action;
+        int fromHost = -1;
     };
     std::multimap<qint64, Out> out_;
-    qint64 lastAnswerDue_ = 0;
+    qint64 lastAnswerDue_ = 0;   // when the target's last byte has reached the PC
+    qint64 rxFree_ = 0;          // when the PC's last byte has reached the target
+    qint64 lineNow_ = -1;        // the line time of the event being handled; -1: the clock
+    qint64 byteNs_ = 0;          // one byte on the wire, 0 unpaced
     QElapsedTimer clock_;
     QTimer timer_;
 };

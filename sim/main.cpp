@@ -94,6 +94,14 @@ int main(int argc, char **argv) {
         {QStringLiteral("delay"), QStringLiteral("Every answer this many ms late."), QStringLiteral("ms")},
         {QStringLiteral("byte-gap"), QStringLiteral("Send answer bytes one by one with this gap."), QStringLiteral("ms")},
         {QStringLiteral("lying-writes"), QStringLiteral("Block writes acknowledge but store nothing.")},
+        {QStringLiteral("wrong-checksum"), QStringLiteral("Invert the n-th checksum after C_GETCHECKSUM."), QStringLiteral("n")},
+        {QStringLiteral("drop-echo"), QStringLiteral("K-line: no echo of the n-th byte the PC sends."), QStringLiteral("n")},
+        {QStringLiteral("drop-echo-count"), QStringLiteral("Echoes dropped from --drop-echo on (default 1; -1 all)."),
+         QStringLiteral("n")},
+        {QStringLiteral("baud-paced"), QStringLiteral("Bytes take 10 bit times at this rate, both ways (default: unpaced)."),
+         QStringLiteral("baud")},
+        {QStringLiteral("turnaround-us"), QStringLiteral("The target starts an answer this many microseconds late."),
+         QStringLiteral("us")},
         {QStringLiteral("loader-hex"), QStringLiteral("Take exactly the loader of this Intel HEX file."), QStringLiteral("file")},
         {QStringLiteral("monitor-hex"), QStringLiteral("Take exactly the monitor of this Intel HEX file; it lands at its own address."),
          QStringLiteral("file")},
@@ -142,6 +150,11 @@ int main(int argc, char **argv) {
     integer("silent-after", 10, o.silentAfter);
     integer("delay", 10, o.answerDelayMs);
     integer("byte-gap", 10, o.byteGapMs);
+    integer("wrong-checksum", 10, o.wrongChecksum);
+    integer("drop-echo", 10, o.dropEcho);
+    integer("drop-echo-count", 10, o.dropEchoCount);
+    integer("baud-paced", 10, o.pacedBaud);
+    integer("turnaround-us", 10, o.turnaroundUs);
     if (parser.isSet(QStringLiteral("clock"))) {
         o.clockHz = parser.value(QStringLiteral("clock")).toDouble(&ok);
         if (!ok)

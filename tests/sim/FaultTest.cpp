@@ -38,6 +38,28 @@ const FaultCase kFaults[] = {
      "84 00 30 00 02 00 11 22 33", "AA EA AA CC EA", "EE 22"},
     {"a lying write acknowledges and stores nothing", [](auto &o) { o.lyingWrites = true; },
      "84 00 30 00 02 00 11 22 33", "AA EA AA 33 EA", "CC CC"},
+    {"wrong second checksum", [](auto &o) { o.wrongChecksum = 2; }, "85 00 30 00 01 00 33 33",
+     "AA CC EA AA CC EA AA 33 EA"},
+    {"K-line: one echo missing",
+     [](auto &o) {
+         o.kline = true;
+         o.dropEcho = 2;
+     },
+     "85 00 30 00 01 00", "85 AA 30 00 01 00 CC EA"},
+    {"K-line: a short echo, two missing",
+     [](auto &o) {
+         o.kline = true;
+         o.dropEcho = 4;
+         o.dropEchoCount = 2;
+     },
+     "85 00 30 00 01 00", "85 AA 00 30 00 CC EA"},
+    {"K-line: no echo from the second byte on",
+     [](auto &o) {
+         o.kline = true;
+         o.dropEcho = 2;
+         o.dropEchoCount = -1;
+     },
+     "85 00 30 00 01 00 93", "85 AA CC EA AA EA"},
 };
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};

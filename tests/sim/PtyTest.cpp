@@ -10,6 +10,10 @@
 #include <QSerialPort>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 using namespace simtest;
 
 namespace {
@@ -41,6 +45,48 @@ TEST(PtyServer, ServesTheMonitorOverTheSlaveSide) {
     ASSERT_TRUE(openPort(port, server.slavePath())) << port.errorString().toStdString();
     port.write(hex("93 CD 7E F0 00"));
     EXPECT_EQ(readPort(port, 6), hex("AAEA AA 2318 EA"));
+}
+
+// The program closes the port (a reconnect, another port tried) and opens
+// it again: the server must see no hang-up and answer the new client.
+TEST(PtyServer, PortClosedAndReopenedStillTalks) {
+    sim::SimTarget target(running());
+    sim::PtyServer server(target);
+    ASSERT_TRUE(server.open());
+    for (int round = 0; round < 3; ++round) {
+        QSerialPort port;
+        ASSERT_TRUE(openPort(port, server.slavePath())) << "round " << round << ": " << port.errorString().toStdString();
+        port.write(hex("93"));
+        EXPECT_EQ(readPort(port, 2), hex("AAEA")) << "round " << round;
+        port.close();
+        // Let the server run with no client before the next one comes.
+        QSignalSpy idle(&target, &sim::SimTarget::toHost);
+        idle.wait(20);
+    }
+    EXPECT_EQ(target.frames().size(), 3);
+}
+
+// Before any client sets its own line settings the slave is already raw:
+// control characters and CR pass untouched, nothing is echoed by the terminal.
+TEST(PtyServer, SlaveIsRaw) {
+    sim::SimTarget target(running());
+    sim::PtyServer server(target);
+    ASSERT_TRUE(server.open());
+    const int fd = ::open(server.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(fd, &t), 0);
+    ::close(fd);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | IXON | ISTRIP), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS8));
+
+    QSerialPort port;
+    ASSERT_TRUE(openPort(port, server.slavePath()));
+    const QByteArray awkward = hex("0D 0A 03 04 11 13 1A 7F FF 00");
+    port.write(hex("84 00 30 00 0A 00") + awkward + hex("85 00 30 00 0A 00"));
+    EXPECT_EQ(readPort(port, 14), hex("AAEA AA") + awkward + hex("EA"));
 }
 
 TEST(PtyServer, PortAtAnotherRateThanTheTargetGetsNoAnswer) {
