@@ -160,13 +160,14 @@ struct KernelRun {
     const char *loader;  // what the PC sends
     bool accepted;
     quint32 monitorAt;
+    bool paced = false;  // at 115200 baud with a turnaround
 };
 
 const KernelRun kKernelRuns[] = {
     {"as built", nullptr, false, "E6F000F6 E6F12FF6 E6F2FFF5 5AA5C300 F63C1122 33445566 7788990D 1E2F4BCB", true, 0xF600},
     {"relocated", "E000", false, "E6F000E0 E6F12FE0 E6F2FFF5 5AA5C300 E03C1122 33445566 7788990D 1E2F4BCB", true, 0xE000},
-    {"relocated, K-line", "E000", true, "E6F000E0 E6F12FE0 E6F2FFDF 5AA5C300 E03C1122 33445566 7788990D 1E2F4BCB", true,
-     0xE000},
+    {"relocated, K-line, paced", "E000", true, "E6F000E0 E6F12FE0 E6F2FFDF 5AA5C300 E03C1122 33445566 7788990D 1E2F4BCB",
+     true, 0xE000, true},
     {"relocated, but the loader sent unpatched", "E000", false,
      "E6F000F6 E6F12FF6 E6F2FFF5 5AA5C300 F63C1122 33445566 7788990D 1E2F4BCB", false, 0xE000},
 };
@@ -181,27 +182,31 @@ TEST(TamrikSimProgram, LaunchesExactlyTheKernelFiles) {
             args << QStringLiteral("--patch-address") << QLatin1String(c.patch);
         if (c.kline)
             args << QStringLiteral("--kline");
+        if (c.paced)
+            args << QStringLiteral("--baud-paced") << QStringLiteral("115200") << QStringLiteral("--turnaround-us")
+                 << QStringLiteral("300");
         SimProcess sim(args);
         ASSERT_FALSE(sim.path().isEmpty()) << c.name << ": " << sim.errors().toStdString();
         QSerialPort port;
         ASSERT_TRUE(openPort(port, sim.path())) << c.name;
-        const auto echo = [&](const QByteArray &b) { return c.kline ? b : QByteArray(); };
-        const QByteArray loader = hex(c.loader);
-        const QByteArray launch = hex("00") + loader + monitor;
-        port.write(launch);
-        const QByteArray answer = echo(hex("00")) + hex("55") + echo(loader) + hex("01") + echo(monitor) +
-                                  (c.accepted ? hex("03") : hex("FC"));
-        EXPECT_EQ(readPort(port, int(answer.size())), answer) << c.name;
+        // Step by step as the program does: each part after the answer to the one before.
+        const auto step = [&](const QByteArray &sent, const QByteArray &answer) {
+            port.write(sent);
+            const QByteArray expected = (c.kline ? sent : QByteArray()) + answer;
+            EXPECT_EQ(readPort(port, int(expected.size())), expected) << c.name;
+        };
+        step(hex("00"), hex("55"));
+        step(hex(c.loader), hex("01"));
+        step(monitor, c.accepted ? hex("03") : hex("FC"));
         if (!c.accepted) {
             EXPECT_TRUE(sim.errors().contains("loader byte 3")) << c.name;
             continue;
         }
-        QByteArray frame = hex("85 00 00 00 30 00");
-        frame[1] = char(c.monitorAt & 0xFF);
-        frame[2] = char((c.monitorAt >> 8) & 0xFF);
-        port.write(frame);
-        const QByteArray data = echo(frame.left(1)) + hex("AA") + echo(frame.mid(1)) + monitor + hex("EA");
-        EXPECT_EQ(readPort(port, int(data.size())), data) << c.name << ": the monitor in its place";
+        step(hex("85"), hex("AA"));
+        QByteArray params = hex("00 00 00 30 00");
+        params[0] = char(c.monitorAt & 0xFF);
+        params[1] = char((c.monitorAt >> 8) & 0xFF);
+        step(params, monitor + hex("EA"));  // the monitor in its place
     }
 }
 
