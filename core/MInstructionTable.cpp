@@ -53,7 +53,7 @@ void ReadInstructionTable() {
         }
         OpcodeEntry &e = InstructionTable[size_t(opcode)];
         e.Mnemonic = f[1];
-        e.Length = LeadingNumber(f[2]);
+        e.Length = std::max<int16_t>(1, LeadingNumber(f[2]));
         // A later line for the same opcode writes its widths over the earlier ones.
         for (qsizetype w = 0; w < widths; ++w)
             e.FieldWidth[size_t(w)] = LeadingNumber(f[3 + w]);

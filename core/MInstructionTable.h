@@ -13,7 +13,8 @@ constexpr int MaxOpcodeFields = 9;
 
 struct OpcodeEntry {
     QString Mnemonic;   // as it stands in the file
-    int16_t Length = 0; // bytes
+    // Bytes; never 0, so whatever steps through code by length advances.
+    int16_t Length = 1;
     std::array<int16_t, MaxOpcodeFields> FieldWidth{};
     int16_t FieldCount = 0;
     bool operator==(const OpcodeEntry &) const = default;

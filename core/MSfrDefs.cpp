@@ -348,9 +348,15 @@ int16_t GetSfrIndex(const QString &name) {
 }
 
 int16_t GetSfrIndexByReg(int32_t regNumber, bool extended) {
-    for (int i = 0; i < SfrCount && i < MaxSfrs; ++i)
-        if (SfrTable[i].RegNumber == regNumber && SfrTable[i].IsExtended == extended)
+    // An 8-bit register number reaches FE00-FFFF, or F000-F1FF extended;
+    // a register elsewhere must never lend its name to a register operand.
+    const int32_t areaStart = extended ? 0xF000 : 0xFE00;
+    for (int i = 0; i < SfrCount && i < MaxSfrs; ++i) {
+        const SfrDefinition &sfr = SfrTable[i];
+        if (sfr.RegNumber == regNumber && sfr.IsExtended == extended && sfr.Address >= areaStart &&
+            sfr.Address < areaStart + 0x200)
             return int16_t(i);
+    }
     return -1;
 }
 

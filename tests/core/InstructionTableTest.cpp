@@ -37,6 +37,12 @@ TEST_F(InstructionTableRead, ReadsOpcodeMnemonicLengthAndFieldWidths) {
     EXPECT_EQ(Terminal(), "");
 }
 
+TEST_F(InstructionTableRead, NoOpcodeHasLengthZero) {
+    Read("04,X,0,4,4\n");
+    EXPECT_EQ(InstructionTable[4].Length, 1);
+    EXPECT_EQ(InstructionTable[5].Length, 1);   // not in the file
+}
+
 TEST_F(InstructionTableRead, ALaterLineForAnOpcodeReplacesTheEarlierOne) {
     Read("10,ADDC,4,8,8,8,8\n10,CMP,2,8,4,4\n");
     const OpcodeEntry &e = InstructionTable[0x10];

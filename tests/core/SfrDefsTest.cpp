@@ -260,6 +260,13 @@ TEST_F(SfrDefs, ParsedAndCachedTablesAreTheSame) {
     EXPECT_EQ(Snapshot(), parsed);
 }
 
+TEST_F(SfrDefs, RegisterNumbersReachOnlyTheirTwoAreas) {
+    // These share register number 08 with CP and XCP, but no operand reaches them.
+    Read("SFR 0xEE10 CANX\nSFR 0x204010 FARX\nSFR 0x20FE10 FARY\nSFR 0xFE10 CP\n");
+    EXPECT_EQ(GetSfrIndexByReg(0x08, true), -1);
+    EXPECT_EQ(SfrTable[GetSfrIndexByReg(0x08)].Name, "CP");
+}
+
 TEST_F(SfrDefs, Lookups) {
     Read("SFR 0xFE10 CP\nSFR 0xF010 XCP\nSFR 0xFF10 PSW\nSFR 0xFF12 PSW\n");
     EXPECT_EQ(GetSfrAddress("psw"), 0xFF10);
