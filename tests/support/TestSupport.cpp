@@ -4,6 +4,8 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
+#include "link/FComPort.h"
+#include "platform/SerialPipe.h"
 #include "ui/TerminalLog.h"
 
 #include <QDir>
@@ -47,6 +49,9 @@ void TamrikTest::SetUp() {
     MMemory::InitMemory();
     MSelections::ClearSelections();
     TerminalLog::instance().ClearTerminal();
+    // No test reaches a real serial device unless it installs a port itself:
+    // start-up and the preferences reader open port 1.
+    FComPort::instance().XSerialInterface.setBackend(std::make_unique<platform::SerialPipe>());
     view.calls.clear();
 }
 
