@@ -1,5 +1,6 @@
 #include "shell/MParameters.h"
 
+#include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MSfrDefs.h"
 #include "shell/MShellcommands.h"
@@ -103,7 +104,10 @@ ParamAnalysisRecord AnalyseParameter(const QString &text) {
         a.IsSfr = true;
         a.SfrIndex = sfr;
     }
-    // PENDING(GetMemUnitIndex): IsMemDevice and MemUnitIndex from the memory units' lookup by name.
+    if (const int32_t unit = MPreferences::GetMemUnitIndex(text); unit >= 0) {
+        a.IsMemDevice = true;
+        a.MemUnitIndex = unit;
+    }
 
     if (decimalText && (d == 0 || d == 1)) {
         a.IsOnOff = true;

@@ -14,7 +14,9 @@
 #include "link/MRelocate.h"
 #include "link/MTargetGuards.h"
 #include "link/MTransfers.h"
+#include "platform/Platform.h"
 #include "shell/MExecutor.h"
+#include "shell/MExpressions.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
 #include "shell/FileCommands.h"
@@ -120,9 +122,7 @@ void Help() {
 
 // A38F00h rotated left by 4 within 24 bits.
 void SelfTest() {
-    // PENDING(MScript.RotateLeft): use the shared rotation once the expressions land.
-    const uint32_t v = 0xA38F00, w = 0xFFFFFF;
-    Line(MMisc::HexPad(int32_t(((v << 4) | (v >> 20)) & w), 6));
+    Line(MMisc::HexPad(MScript::RotateLeft(0xA38F00, 4, 24), 6));
 }
 
 // ---- Group 2 -------------------------------------------------------------
@@ -444,8 +444,14 @@ QString PrintText(const CommandCall &c) {
             out += MMisc::HexPad(ScriptVariables[size_t(v)], 4);
             continue;
         }
-        // PENDING(ReadSfrWord): an SFR name gives its word read from the target as 4 hexadecimal digits, or the box
-        // "Error reading SFR (maybe not connected)" and nothing.
+        if (MPreferences::GetSfrIndex(c.text(i)) >= 0) {
+            const int32_t word = MCommands::ReadSfrWord(c.text(i));
+            if (word >= 0)
+                out += MMisc::HexPad(word, 4);
+            else
+                platform::dialogs().MsgBox(QStringLiteral("Error reading SFR (maybe not connected)"));
+            continue;
+        }
         const QString piece = MMisc::StripQuotes(c.text(i));
         out += piece.toUpper() == QLatin1String("TIMESTAMP") ? MCommands::GetTimeStamp() : piece;
     }

@@ -1,3 +1,4 @@
+#include "core/MMemUnits.h"
 #include "shell/MParameters.h"
 #include "shell/MShellcommands.h"
 #include "tests/support/TestSupport.h"
@@ -161,3 +162,16 @@ TEST_F(FileNameTypeTest, ANameWithoutDriveAlwaysPassesAndADriveNameOnlyWhenTheFi
 }
 
 } // namespace
+
+TEST(ParameterTypeTest, AMemoryUnitNameIsAMemDevice) {
+    MPreferences::MemUnits[0] = {};
+    MPreferences::MemUnits[1] = {};
+    MPreferences::MemUnits[1].Name = QStringLiteral("IFLASH");
+    MPreferences::MemUnitCount = 2;
+    const ParamAnalysisRecord a = AnalyseParameter(QStringLiteral("iflash"));
+    MPreferences::MemUnitCount = 0;
+    EXPECT_TRUE(a.IsMemDevice);
+    EXPECT_EQ(a.MemUnitIndex, 1);
+    EXPECT_TRUE(MatchesType(a, MShellcommands::ParamType::MemDevice));
+    EXPECT_FALSE(AnalyseParameter(QStringLiteral("iflash")).IsMemDevice);
+}

@@ -274,4 +274,14 @@ TEST_F(SfrOperands, AssignWritesAnSfrWithoutTouchingTheImage) {
     EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_assign SYSCON=0"), false), MCommands::IllegalParameters);
 }
 
+TEST_F(SfrOperands, PrintShowsAnSfrWordOrSaysItCouldNotBeRead) {
+    EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_print SYSCON=,syscon"), false), 0);
+    EXPECT_TRUE(Terminal().contains("\r\nSYSCON=0410\r\n")) << Terminal().toStdString();
+    MPreferences::TargetState = MPreferences::NotConnected;
+    TerminalLog::instance().ClearTerminal();
+    EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_print A,SYSCON,B"), false), 0);
+    EXPECT_TRUE(Terminal().contains("\r\nAB\r\n")) << Terminal().toStdString();
+    EXPECT_EQ(dialogs.shown, QStringList{"Error reading SFR (maybe not connected)"});
+}
+
 } // namespace
