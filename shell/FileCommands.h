@@ -1,11 +1,23 @@
 #pragma once
-// The shell's program-file load commands, for the executor.
+// The shell's program-file load and save commands, for the executor.
 #include "shell/ShellHandlers.h"
+
+namespace MCommands {
+
+// The index as 6 hexadecimal digits before the first "." of the name, or
+// appended with ".hex" when the name has none.
+QString IndexedFileName(const QString &name, int32_t index);
+
+} // namespace MCommands
 
 namespace MCommands::Shell {
 
 void LoadHex(CommandCall &c);    // _load
 void LoadSRec(CommandCall &c);   // _loadsre
 void LoadBin(CommandCall &c);    // _binload
+void SaveHex(CommandCall &c);    // _save
+void SaveSRec(CommandCall &c);   // _savesre
+void SaveBin(CommandCall &c);    // _binsave
+void SaveIndexed(CommandCall &c); // _savex
 
 } // namespace MCommands::Shell

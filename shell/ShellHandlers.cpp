@@ -482,13 +482,13 @@ void RunHandler(CommandCall &c) {
     case 0x1002: SelfTest(); break;
     // 2 files
     case 0x2001: LoadHex(c); break;
-    case 0x2002: NotAvailable(c); break;  // PENDING(SaveHexFile)
+    case 0x2002: SaveHex(c); break;
     case 0x2003: LoadBin(c); break;
-    case 0x2004: NotAvailable(c); break;  // PENDING(SaveBinFile)
+    case 0x2004: SaveBin(c); break;
     case 0x2005: LoadSRec(c); break;
-    case 0x2006: NotAvailable(c); break;  // PENDING(SaveSRecFile)
+    case 0x2006: SaveSRec(c); break;
     case 0x2007: SetPath(c); break;
-    case 0x2008: NotAvailable(c); break;  // PENDING(SaveHexFile) with PENDING(IndexedFileName)
+    case 0x2008: SaveIndexed(c); break;
     // 3 hex editor
     case 0x3001: MCommands::EditCopy(); break;
     case 0x3002: MCommands::EditCut(); break;

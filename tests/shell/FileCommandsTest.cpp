@@ -2,7 +2,9 @@
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
 #include "shell/MExecutor.h"
+#include "shell/FileCommands.h"
 #include "shell/MShellcommands.h"
+#include "shell/MVariables.h"
 #include "tests/support/TestSupport.h"
 #include "ui/TerminalLog.h"
 
@@ -62,6 +64,47 @@ TEST_F(FileCommandsTest, LoadOfAMissingFileIsRejectedBeforeTheLoadRuns) {
         EXPECT_FALSE(Terminal().contains(QStringLiteral("not found"))) << line;
     }
     EXPECT_EQ(MSelections::SelectionList.SelectionCount, 1);
+}
+
+// The bytes 0x10 0x11 0x12 0x13 at 0x100 and 0x20 at 0x106, selected.
+void TwoRanges() {
+    for (int32_t a = 0x100; a <= 0x103; ++a) {
+        MMemory::PutByte(a, uint8_t(a - 0xF0));
+        MMemory::SetDefined(a, true);
+    }
+    MMemory::PutByte(0x106, 0x20);
+    MMemory::SetDefined(0x106, true);
+    MSelections::AddSelection(0x100, 0x103);
+    MSelections::AddSelection(0x106, 0x106);
+}
+
+TEST_F(FileCommandsTest, SavesTakeRecordSizeAndFormatOrTheStoredOnes) {
+    TwoRanges();
+    MPreferences::PathSave = ProgramDir();
+    EXPECT_EQ(Command(QStringLiteral("_save a.hex,2,32")), 0) << Terminal().toStdString();
+    EXPECT_TRUE(ReadFile("a.hex").startsWith(":020000040000FA\r\n:020100001011DC\r\n")) << ReadFile("a.hex").data();
+    EXPECT_EQ(Command(QStringLiteral("_save b.hex")), 0);   // 32-byte records, type 2
+    EXPECT_TRUE(ReadFile("b.hex").startsWith(":020000020000FC\r\n:0401000010111213B5\r\n"));
+    EXPECT_EQ(Command(QStringLiteral("_savesre c.s19,4,19")), 0) << Terminal().toStdString();
+    EXPECT_TRUE(ReadFile("c.s19").startsWith("S107010010111213B1\r\n"));
+    EXPECT_EQ(Command(QStringLiteral("_binsave d.bin,FF")), 0);
+    EXPECT_EQ(ReadFile("d.bin"), QByteArray("\x10\x11\x12\x13\xFF\xFF\x20", 7));
+    EXPECT_EQ(Command(QStringLiteral("_binsave e.bin")), 0);
+    EXPECT_EQ(ReadFile("e.bin"), QByteArray("\x10\x11\x12\x13\x20", 5));
+}
+
+TEST_F(FileCommandsTest, IndexedSaveAndFailedSaves) {
+    TwoRanges();
+    MPreferences::PathSave = ProgramDir();
+    MVariables::ScriptVariables[3] = 5;
+    EXPECT_EQ(Command(QStringLiteral("_savex dump,%3")), 0) << Terminal().toStdString();
+    EXPECT_FALSE(ReadFile("dump000005.hex").isEmpty());
+    EXPECT_EQ(MCommands::IndexedFileName("a.b.hex", 0x1A), "a00001A.b.hex");
+    EXPECT_EQ(Command(QStringLiteral("_savex dump,3")), MCommands::IllegalParameters);
+    // A save that cannot be written fails with the command's code.
+    EXPECT_EQ(Command(QStringLiteral("_save no/such/folder/x.hex")), int16_t(0x2002));
+    EXPECT_TRUE(Terminal().contains("*ERROR: "));
+    EXPECT_EQ(Command(QStringLiteral("_save x.hex,0")), int16_t(0x2002));
 }
 
 } // namespace
