@@ -149,9 +149,9 @@ private:
     void SanitizeSettings();
     void SendAddress(int32_t address);
     void SendWord(int32_t value);
-    void Expect(uint8_t answer, int32_t timeout_ms, int16_t code, int16_t &result);
-    int16_t ShortFrame(uint8_t command, int32_t limit);
+    int16_t ShortFrame(uint8_t command, int32_t limit, const std::function<void()> &parameters = {});
     static int32_t ImageWord(int32_t address);
+    int32_t StackWord(int32_t offset, bool changeStackpointer);
 
     QTimer XSITimer, XSITimer2;
     int16_t ReceiveTimedOut = 0;

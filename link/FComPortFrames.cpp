@@ -13,11 +13,15 @@ using namespace MPreferences;
 namespace {
 
 // The common frame: foreground lock and receive event off for its lifetime.
+// It opens with the command byte and the first acknowledge (-1) and keeps
+// the code of the last failing step.
 class Frame {
 public:
-    explicit Frame(FComPort &p) : p_(p), exchange_(p) {
+    Frame(FComPort &p, uint8_t command, int32_t limit = Timeout) : p_(p), exchange_(p), limit_(limit) {
         p_.Cmd_P();
         p_.XSerialInterface.setRThreshold(0);
+        p_.SSSend(command);
+        Expect(MessageBytes.A_ACK1, -1);
     }
     ~Frame() {
         p_.XSerialInterface.setRThreshold(1);
@@ -25,9 +29,37 @@ public:
     }
     Frame(const Frame &) = delete;
     Frame &operator=(const Frame &) = delete;
+
+    // False, with `code` as the result, when another byte or none arrives.
+    bool Expect(uint8_t answer, int16_t code) {
+        if (p_.SSReceive(limit_) == answer)
+            return true;
+        result_ = code;
+        return false;
+    }
+    void Fail(int16_t code) { result_ = code; }
+    int16_t Result() const { return result_; }
+    // The second acknowledge closes the frame (-2).
+    int16_t Finish() {
+        Expect(MessageBytes.A_ACK2, -2);
+        return result_;
+    }
+    // The monitor acknowledges the block moved, then sends its checksum of
+    // it. False when a step leaves the target's copy in doubt.
+    bool ConfirmBlock(uint8_t checksum) {
+        const bool acknowledged = Expect(MessageBytes.A_ACK2, -2);
+        p_.SSSend(MessageBytes.C_GETCHECKSUM);
+        Expect(MessageBytes.A_ACK1, -5);
+        const bool matches = Expect(checksum, -3);
+        const bool closed = Expect(MessageBytes.A_ACK2, -4);
+        return acknowledged && matches && closed;
+    }
+
 private:
     FComPort &p_;
     FComPort::Exchange exchange_;
+    int32_t limit_;
+    int16_t result_ = 0;
 };
 
 bool BlockInTargetSpace(int32_t adr, int32_t length) {
@@ -59,26 +91,20 @@ void FComPort::SendWord(int32_t value) {
     SSSend(uint8_t((value >> 8) & 0xFF));
 }
 
-void FComPort::Expect(uint8_t answer, int32_t timeout_ms, int16_t code, int16_t &result) {
-    if (SSReceive(timeout_ms) != answer)
-        result = code;
-}
-
 int32_t FComPort::ImageWord(int32_t address) {
     return MMemory::GetByte(address) | (MMemory::GetByte(address + 1) << 8);
 }
 
-// The command byte and the two acknowledges: EINIT, software reset, and the
-// foreground test of a reconnect with the connect time limit.
-int16_t FComPort::ShortFrame(uint8_t command, int32_t limit) {
+// The command byte, the first acknowledge, what `parameters` sends and the
+// second acknowledge. The foreground test of a reconnect waits with the
+// connect time limit, every other command with the answer limit.
+int16_t FComPort::ShortFrame(uint8_t command, int32_t limit, const std::function<void()> &parameters) {
     if (ExchangeRunning())
         return -1;
-    int16_t result = 0;
-    Frame frame(*this);
-    SSSend(command);
-    Expect(MessageBytes.A_ACK1, limit, -1, result);
-    Expect(MessageBytes.A_ACK2, limit, -2, result);
-    return result;
+    Frame frame(*this, command, limit);
+    if (parameters)
+        parameters();
+    return frame.Finish();
 }
 
 int16_t FComPort::Cmd_Einit() { return ShortFrame(MessageBytes.C_EINIT, Timeout); }
@@ -123,15 +149,7 @@ int16_t FComPort::Cmd_testconnection() {
 }
 
 int16_t FComPort::Cmd_Jmp(int32_t absadr1) {
-    if (ExchangeRunning())
-        return -1;
-    int16_t result = 0;
-    Frame frame(*this);
-    SSSend(MessageBytes.C_GO);
-    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
-    SendAddress(absadr1);
-    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
-    return result;
+    return ShortFrame(MessageBytes.C_GO, Timeout, [&] { SendAddress(absadr1); });
 }
 
 int16_t FComPort::Cmd_Call(int32_t absadr1) {
@@ -147,10 +165,7 @@ int16_t FComPort::Cmd_Call(int32_t absadr1, Registers &r, bool sendZero) {
             return -1;
     if (ExchangeRunning())
         return -1;
-    int16_t result = 0;
-    Frame frame(*this);
-    SSSend(MessageBytes.C_CALL);
-    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+    Frame frame(*this, MessageBytes.C_CALL);
     SendAddress(absadr1);
     for (int32_t v : r)
         SendWord(v);
@@ -168,15 +183,13 @@ int16_t FComPort::Cmd_Call(int32_t absadr1, Registers &r, bool sendZero) {
         const int16_t b = SSReceive(Timeout);
         bytes[i] = b < 0 ? 0 : uint8_t(b);
     }
-    if (SSReceive(Timeout) == MessageBytes.A_ACK2) {
+    if (frame.Expect(MessageBytes.A_ACK2, -1)) {
         for (int i = 0; i < 8; ++i)
             r[i] = bytes[2 * i + 1] * 256 + bytes[2 * i];
-    } else {
-        result = -1;
     }
     if (sendZero)
         SSReceive(Timeout);
-    return result;
+    return frame.Result();
 }
 
 bool FComPort::CheckKernelOverwrite(int32_t address1, int32_t length1) {
@@ -193,12 +206,10 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
         return -6;
     if (ExchangeRunning())
         return -1;
-    int16_t result = 0;
-    bool lost = false;   // a step that leaves the target's copy in doubt
+    int16_t result;
+    bool confirmed;
     {
-        Frame frame(*this);
-        SSSend(MessageBytes.C_WRITE_BLOCK);
-        Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+        Frame frame(*this, MessageBytes.C_WRITE_BLOCK);
         SendAddress(adr);
         SendWord(length);
         QByteArray data(length, Qt::Uninitialized);
@@ -209,24 +220,12 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
             checksum ^= b;
         }
         SSSendN(data, length);
-        if (SSReceive(Timeout) != MessageBytes.A_ACK2) {
-            result = -2;
-            lost = true;
-        }
-        SSSend(MessageBytes.C_GETCHECKSUM);
-        Expect(MessageBytes.A_ACK1, Timeout, -5, result);
-        if (SSReceive(Timeout) != checksum) {
-            result = -3;
-            lost = true;
-        }
-        if (SSReceive(Timeout) != MessageBytes.A_ACK2) {
-            result = -4;
-            lost = true;
-        }
+        confirmed = frame.ConfirmBlock(checksum);
+        result = frame.Result();
     }
     // Marked in sync only once the monitor has confirmed the block; a failed
     // step clears the marks of the whole range.
-    SetInSyncRange(adr, length, !lost);
+    SetInSyncRange(adr, length, confirmed);
     return result;
 }
 
@@ -235,18 +234,16 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
         return -1;
     if (ExchangeRunning())
         return -1;
-    int16_t result = 0;
-    bool stored = false, lost = false;
+    int16_t result;
+    bool stored = false, confirmed;
     {
-        Frame frame(*this);
-        SSSend(MessageBytes.C_READ_BLOCK);
-        Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+        Frame frame(*this, MessageBytes.C_READ_BLOCK);
         SendAddress(adr);
         SendWord(length);
         QByteArray data;
         uint8_t checksum = 0;
         if (SSReceiveN(data, length, Timeout) != 0) {
-            result = -3;   // nothing of a partial block is stored
+            frame.Fail(-3);   // nothing of a partial block is stored
         } else {
             for (int32_t i = 0; i < length; ++i) {
                 const uint8_t b = uint8_t(data.at(i));
@@ -256,22 +253,10 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
             }
             stored = true;
         }
-        if (SSReceive(Timeout) != MessageBytes.A_ACK2) {
-            result = -2;
-            lost = true;
-        }
-        SSSend(MessageBytes.C_GETCHECKSUM);
-        Expect(MessageBytes.A_ACK1, Timeout, -5, result);
-        if (SSReceive(Timeout) != checksum) {
-            result = -3;
-            lost = true;
-        }
-        if (SSReceive(Timeout) != MessageBytes.A_ACK2) {
-            result = -4;
-            lost = true;
-        }
+        confirmed = frame.ConfirmBlock(checksum);
+        result = frame.Result();
     }
-    if (lost)
+    if (!confirmed)
         SetInSyncRange(adr, length, false);
     else if (stored)
         SetInSyncRange(adr, length, true);
@@ -279,53 +264,34 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
 }
 
 int16_t FComPort::Cmd_WriteWord(int32_t adr1, int32_t val1) {
-    if (ExchangeRunning())
-        return -1;
-    int16_t result = 0;
-    Frame frame(*this);
-    SSSend(MessageBytes.C_WRITE_WORD);
-    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
-    SendAddress(adr1);
-    SendWord(val1);
-    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
-    return result;
+    return ShortFrame(MessageBytes.C_WRITE_WORD, Timeout, [&] {
+        SendAddress(adr1);
+        SendWord(val1);
+    });
 }
 
 int16_t FComPort::Cmd_WriteWordSequence(int32_t BufferStartaddress, int32_t SeqCount) {
     // The count travels as one byte; a larger one would be cut short.
-    if (SeqCount < 0 || SeqCount > 255 || ExchangeRunning())
+    if (SeqCount < 0 || SeqCount > 255)
         return -1;
-    int16_t result = 0;
-    Frame frame(*this);
-    SSSend(C_WRITE_WORD_SEQUENCE);
-    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
-    SendAddress(BufferStartaddress);
-    SSSend(uint8_t(SeqCount));
-    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
-    return result;
+    return ShortFrame(C_WRITE_WORD_SEQUENCE, Timeout, [&] {
+        SendAddress(BufferStartaddress);
+        SSSend(uint8_t(SeqCount));
+    });
 }
 
 int16_t FComPort::Cmd_SetProtection(uint8_t password, uint8_t level, uint8_t newpassword) {
-    if (ExchangeRunning())
-        return -1;
-    int16_t result = 0;
-    Frame frame(*this);
-    SSSend(C_SET_PROTECTION);
-    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
-    SSSend(password);
-    SSSend(newpassword);
-    SSSend(level);
-    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
-    return result;
+    return ShortFrame(C_SET_PROTECTION, Timeout, [&] {
+        SSSend(password);
+        SSSend(newpassword);
+        SSSend(level);
+    });
 }
 
 int16_t FComPort::Cmd_ReadWord(int32_t adr) {
     if (adr < 0 || adr > MaxTargetAddress || ExchangeRunning())
         return -1;
-    int16_t result = 0;
-    Frame frame(*this);
-    SSSend(C_READ_WORD);
-    Expect(MessageBytes.A_ACK1, Timeout, -1, result);
+    Frame frame(*this, C_READ_WORD);
     SendAddress(adr);
     const int16_t lo = SSReceive(Timeout);
     int16_t hi = -1;
@@ -337,26 +303,21 @@ int16_t FComPort::Cmd_ReadWord(int32_t adr) {
     }
     if (lo < 0 || hi < 0)
         return -3;   // the second acknowledge is not read
-    Expect(MessageBytes.A_ACK2, Timeout, -2, result);
-    return result;
+    return frame.Finish();
 }
 
 int32_t FComPort::Cmd_ReadWord_Value(int32_t adr1) {
     if (ExchangeRunning())
         return -1;
-    bool ack1 = true;
-    Frame frame(*this);
-    SSSend(C_READ_WORD);
-    ack1 = SSReceive(Timeout) == MessageBytes.A_ACK1;
+    Frame frame(*this, C_READ_WORD);
     SendAddress(adr1);
     const int16_t lo = SSReceive(Timeout);
     const int16_t hi = lo >= 0 ? SSReceive(Timeout) : int16_t(-1);
     if (lo < 0 || hi < 0)
         return -3;
-    if (SSReceive(Timeout) != MessageBytes.A_ACK2)
-        return -2;
-    if (!ack1)
-        return -1;
+    // A missing second acknowledge (-2) outweighs a wrong first one (-1).
+    if (const int16_t failed = frame.Finish())
+        return failed;
     return hi * 256 + lo;
 }
 
@@ -389,28 +350,20 @@ int32_t FComPort::cmd_readgpr(int16_t number) {
     return ImageWord(cp + 2 * number);
 }
 
-int32_t FComPort::cmd_pop(bool changeStackpointer) {
+// The word `offset` bytes above the stack pointer; with changeStackpointer
+// the stack pointer then moves up one word.
+int32_t FComPort::StackWord(int32_t offset, bool changeStackpointer) {
     const int32_t spAddress = GetSfrAddress(QStringLiteral("SP"));
     if (spAddress < 0)
         return 0;   // no such register: never write a stack pointer elsewhere
     Cmd_Read(spAddress, 2);
     const int32_t sp = ImageWord(spAddress);
-    Cmd_Read(sp, 2);
-    const int32_t value = ImageWord(sp);
+    Cmd_Read(sp + offset, 2);
+    const int32_t value = ImageWord(sp + offset);
     if (changeStackpointer)
         Cmd_WriteWord(spAddress, sp + 2);
     return value;
 }
 
-int32_t FComPort::cmd_pop2nd(bool changeStackpointer) {
-    const int32_t spAddress = GetSfrAddress(QStringLiteral("SP"));
-    if (spAddress < 0)
-        return 0;   // no such register: never write a stack pointer elsewhere
-    Cmd_Read(spAddress, 2);
-    const int32_t sp = ImageWord(spAddress);
-    Cmd_Read(sp + 2, 2);
-    const int32_t value = ImageWord(sp + 2);
-    if (changeStackpointer)
-        Cmd_WriteWord(spAddress, sp + 2);
-    return value;
-}
+int32_t FComPort::cmd_pop(bool changeStackpointer) { return StackWord(0, changeStackpointer); }
+int32_t FComPort::cmd_pop2nd(bool changeStackpointer) { return StackWord(2, changeStackpointer); }

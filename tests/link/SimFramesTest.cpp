@@ -257,6 +257,16 @@ TEST_F(SimSfrFrames, PopsTakeTheStackWordsAndMoveTheStackPointer) {
     ExpectCleanLink();
 }
 
+TEST_F(SimSfrFrames, TheSecondStackWordIsTakenAndTheStackPointerMovesOneWord) {
+    sim::SimOptions o = Running();
+    o.words = {{0xFE12, 0xFC00}, {0xFC00, 0x0204}, {0xFC02, 0x0002}};
+    Start(o);
+    EXPECT_EQ(port().cmd_pop2nd(true), 0x0002);
+    EXPECT_EQ(link_->target().word(0xFE12), 0xFC02);
+    EXPECT_EQ(link_->target().word(0xFC00), 0x0204);
+    ExpectCleanLink();
+}
+
 TEST_F(SimSfrFrames, AGeneralRegisterIsReadThroughTheContextPointer) {
     sim::SimOptions o = Running();
     o.words = {{0xFE10, 0xFC40}, {0xFC46, 0xBEEF}};
@@ -269,6 +279,7 @@ TEST_F(SimSfrFrames, WithoutTheStackPointerInTheTableNothingIsReadOrWritten) {
     MPreferences::SfrCount = 0;
     Start();
     EXPECT_EQ(port().cmd_pop(true), 0);
+    EXPECT_EQ(port().cmd_pop2nd(true), 0);
     EXPECT_EQ(port().cmd_readgpr(1), 0);
     EXPECT_TRUE(link_->sent().isEmpty());
 }
