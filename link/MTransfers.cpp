@@ -34,21 +34,40 @@ int16_t Guard(const char *feature) {
     return RefuseWhileBusy() ? -1 : 0;
 }
 
-// Cuts the range into blocks from its start and calls op(address, length) for
-// each; op returns false to stop the walk, and so does the walk.
+// Cuts the selected ranges (only range `only`, unless it is -1) into blocks
+// from their starts and calls op(address, length) for each; op returns false
+// to stop the walk, and so does the walk.
 template <typename Op>
-bool WalkRange(int32_t start, int32_t end, Op op) {
-    for (int64_t address = start; address <= end;) {
-        const int32_t length = int32_t(std::min<int64_t>(TransferBlockLength, int64_t(end) - address + 1));
-        if (!op(int32_t(address), length))
-            return false;
-        address += length;
+bool WalkSelection(int32_t only, Op op) {
+    for (int r = 0; r < SelectionList.SelectionCount; ++r) {
+        if (only != -1 && only != r)
+            continue;
+        const int32_t end = SelectionList.SelectionEnd[r];
+        for (int64_t address = SelectionList.SelectionStart[r]; address <= end;) {
+            const int32_t length = int32_t(std::min<int64_t>(TransferBlockLength, int64_t(end) - address + 1));
+            if (!op(int32_t(address), length))
+                return false;
+            address += length;
+        }
     }
     return true;
 }
 
 void Progress(const char *name, int64_t count) {
     Line(QString::fromLatin1(name) + MMisc::Str(count) + QStringLiteral(" bytes "));
+}
+
+// Moves the blocks with one frame each, logging the running count; false
+// at the first frame that fails.
+bool MoveBlocks(int32_t only, int16_t (FComPort::*frame)(int32_t, int32_t), const char *name) {
+    int64_t count = 0;
+    return WalkSelection(only, [&](int32_t address, int32_t length) {
+        if ((Port().*frame)(address, length) != 0)
+            return false;
+        count += length;
+        Progress(name, count);
+        return true;
+    });
 }
 
 // The comparison report: the log, or a file of CR LF lines.
@@ -108,20 +127,9 @@ int16_t DownloadSelection() {
     if (const int16_t refused = Guard("WRITEBLOCK"))
         return refused;
     platform::BusyCursor busy;
-    int64_t count = 0;
-    for (int r = 0; r < SelectionList.SelectionCount; ++r) {
-        const bool done = WalkRange(SelectionList.SelectionStart[r], SelectionList.SelectionEnd[r],
-                                    [&](int32_t address, int32_t length) {
-                                        if (Port().Cmd_Write(address, length) != 0)
-                                            return false;
-                                        count += length;
-                                        Progress("*Download: ", count);
-                                        return true;
-                                    });
-        if (!done) {
-            Line(QStringLiteral("*ERROR: download not successful"));
-            return -1;
-        }
+    if (!MoveBlocks(-1, &FComPort::Cmd_Write, "*Download: ")) {
+        Line(QStringLiteral("*ERROR: download not successful"));
+        return -1;
     }
     mainView().RefreshMemory();
     return 0;
@@ -131,24 +139,11 @@ int16_t UploadSelection(int32_t &index) {
     if (const int16_t refused = Guard("READBLOCK"))
         return refused;
     platform::BusyCursor busy;
-    int64_t count = 0;
-    for (int r = 0; r < SelectionList.SelectionCount; ++r) {
-        if (index != -1 && index != r)
-            continue;
-        const bool done = WalkRange(SelectionList.SelectionStart[r], SelectionList.SelectionEnd[r],
-                                    [&](int32_t address, int32_t length) {
-                                        if (Port().Cmd_Read(address, length) != 0)
-                                            return false;
-                                        count += length;
-                                        Progress("*Upload: ", count);
-                                        return true;
-                                    });
-        if (!done) {
-            Line(QStringLiteral("*ERROR: no data received"));
-            MPreferences::TargetState = MPreferences::NotConnected;
-            mainView().RefreshStatus();
-            return -1;
-        }
+    if (!MoveBlocks(index, &FComPort::Cmd_Read, "*Upload: ")) {
+        Line(QStringLiteral("*ERROR: no data received"));
+        MPreferences::TargetState = MPreferences::NotConnected;
+        mainView().RefreshStatus();
+        return -1;
     }
     mainView().RefreshMemory();
     return 0;
@@ -166,42 +161,40 @@ int16_t CompareSelection(const QString &fileName) {
     int64_t count = 0, differing = 0;
     enum class End { Complete, Failed, Aborted } end = End::Complete;
     std::array<uint8_t, TransferBlockLength> expected{}, flags{};
-    for (int r = 0; r < SelectionList.SelectionCount && end == End::Complete; ++r) {
-        WalkRange(SelectionList.SelectionStart[r], SelectionList.SelectionEnd[r], [&](int32_t address, int32_t length) {
+    WalkSelection(-1, [&](int32_t address, int32_t length) {
+        for (int32_t i = 0; i < length; ++i) {
+            expected[i] = MMemory::GetByte(address + i);
+            flags[i] = MMemory::GetFlags(address + i);
+        }
+        if (Port().Cmd_Read(address, length) != 0) {
+            // The user's image is never overwritten by a read that failed.
             for (int32_t i = 0; i < length; ++i) {
-                expected[i] = MMemory::GetByte(address + i);
-                flags[i] = MMemory::GetFlags(address + i);
-            }
-            if (Port().Cmd_Read(address, length) != 0) {
-                // The user's image is never overwritten by a read that failed.
-                for (int32_t i = 0; i < length; ++i) {
-                    MMemory::PutByte(address + i, expected[i]);
-                    MMemory::SetDefined(address + i, flags[i] & MMemory::Defined);
-                    MMemory::SetInSync(address + i, flags[i] & MMemory::InSync);
-                }
-                end = End::Failed;
-                return false;
-            }
-            for (int32_t i = 0; i < length; ++i) {
-                const uint8_t found = MMemory::GetByte(address + i);
-                if (found == expected[i]) {
-                    MMemory::SetInSync(address + i, true);
-                    continue;
-                }
-                report.difference(address + i, expected[i], found);
-                ++differing;
                 MMemory::PutByte(address + i, expected[i]);
-                MMemory::SetInSync(address + i, false);
+                MMemory::SetDefined(address + i, flags[i] & MMemory::Defined);
+                MMemory::SetInSync(address + i, flags[i] & MMemory::InSync);
             }
-            count += length;
-            Progress("*Compare: ", count);
-            if (MPreferences::UserAbort == 1) {
-                end = End::Aborted;
-                return false;
+            end = End::Failed;
+            return false;
+        }
+        for (int32_t i = 0; i < length; ++i) {
+            const uint8_t found = MMemory::GetByte(address + i);
+            if (found == expected[i]) {
+                MMemory::SetInSync(address + i, true);
+                continue;
             }
-            return true;
-        });
-    }
+            report.difference(address + i, expected[i], found);
+            ++differing;
+            MMemory::PutByte(address + i, expected[i]);
+            MMemory::SetInSync(address + i, false);
+        }
+        count += length;
+        Progress("*Compare: ", count);
+        if (MPreferences::UserAbort == 1) {
+            end = End::Aborted;
+            return false;
+        }
+        return true;
+    });
     switch (end) {
     case End::Failed:
         Line(QStringLiteral("*ERROR: no data received while comparing"));
