@@ -7,6 +7,7 @@
 #include "link/MConnection.h"
 #include "link/MKernel.h"
 #include "sim/KernelImage.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 
 #include <QFile>
@@ -21,16 +22,11 @@ class ConnectTest : public SimLinkTest {
 protected:
     void SetUp() override {
         SimLinkTest::SetUp();
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
-        auto &k = MKernel::Kernels[MKernel::CurrentKernel];
+        auto &k = testing_support::OneKernel();
         k.Name = "VELA_DEFAULT";
-        k.LoaderPath = "KERNEL\\LOADER.HEX";
-        k.MonitorPath = "KERNEL\\MONITOR.HEX";
         k.StartAddress = 0xF600;
         k.EndAddress = 0xF7FF;
-        WriteFile("KERNEL/LOADER.HEX", ":00000001FF\r\n");
-        WriteFile("KERNEL/MONITOR.HEX", ":00000001FF\r\n");
+        testing_support::EmptyKernelFiles(k);
     }
     int16_t Connect(int16_t prompt) { return MCommands::Connect(prompt); }
     static void WaitUntilArrived(int count) {

@@ -2,6 +2,7 @@
 #include "core/MPreferences.h"
 #include "link/MIdRegisters.h"
 #include "link/MKernel.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 
 #include <QLocale>
@@ -15,9 +16,7 @@ protected:
         SimLinkTest::SetUp();
         Start();
         QLocale::setDefault(QLocale::c());
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
-        MKernel::AddFeature("READBLOCK", -1);
+        testing_support::OneKernel({"READBLOCK"});
         MPreferences::TargetState = MPreferences::Connected;
     }
     void TearDown() override {

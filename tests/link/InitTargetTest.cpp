@@ -8,6 +8,7 @@
 #include "link/MConnect.h"
 #include "link/MInitTarget.h"
 #include "link/MKernel.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 #include "ui/TerminalLog.h"
 
@@ -18,10 +19,7 @@ class InitTargetTest : public testing_support::SimLinkTest {
 protected:
     void SetUp() override {
         SimLinkTest::SetUp();
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
-        for (const char *f : {"WRITEWORD", "EINIT", "READBLOCK", "READWORD"})
-            MKernel::AddFeature(f, -1);
+        testing_support::OneKernel({"WRITEWORD", "EINIT", "READBLOCK", "READWORD"});
         MPreferences::TargetState = MPreferences::Connected;
         ClearInitRegs();
         Start();

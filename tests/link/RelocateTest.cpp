@@ -7,6 +7,7 @@
 #include "link/MKernel.h"
 #include "link/MRelocate.h"
 #include "link/MTransfers.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 
 using namespace MCommands;
@@ -17,10 +18,7 @@ class Relocate : public testing_support::SimLinkTest {
 protected:
     void SetUp() override {
         SimLinkTest::SetUp();
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
-        for (const char *f : {"RELOCATABLE", "WRITEBLOCK", "JMP", "READBLOCK"})
-            MKernel::AddFeature(f, -1);
+        testing_support::OneKernel({"RELOCATABLE", "WRITEBLOCK", "JMP", "READBLOCK"});
         MPreferences::TargetState = MPreferences::Connected;
         Launched(Running());
     }

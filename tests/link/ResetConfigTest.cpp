@@ -3,6 +3,7 @@
 #include "core/MSfrDefs.h"
 #include "link/MKernel.h"
 #include "link/MResetConfig.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 #include "ui/TerminalLog.h"
 
@@ -118,9 +119,7 @@ protected:
     void SetUp() override {
         ResetConfigRead::SetUp();
         MPreferences::SfrCount = 0;
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
-        MKernel::AddFeature("READBLOCK", -1);
+        testing_support::OneKernel({"READBLOCK"});
     }
     void TearDown() override {
         MPreferences::SfrCount = 0;

@@ -6,6 +6,7 @@
 #include "core/MSfrDefs.h"
 #include "link/MKernel.h"
 #include "link/FComPort.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 
 #include <QElapsedTimer>
@@ -206,8 +207,7 @@ protected:
         AddSfr("CP", 0xFE10);
         AddSfr("SP", 0xFE12);
         AddSfr("S0CON", 0xFFB0);
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
+        testing_support::OneKernel();
         MPreferences::TargetState = MPreferences::Connected;
     }
     static void AddSfr(const char *name, int32_t address) {

@@ -5,6 +5,7 @@
 #include "core/MSelections.h"
 #include "link/MKernel.h"
 #include "link/MTransfers.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 #include "ui/TerminalLog.h"
 
@@ -47,10 +48,7 @@ class Transfers : public SimLinkTest {
 protected:
     void SetUp() override {
         SimLinkTest::SetUp();
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
-        MKernel::AddFeature("WRITEBLOCK", -1);
-        MKernel::AddFeature("READBLOCK", -1);
+        testing_support::OneKernel({"WRITEBLOCK", "READBLOCK"});
         MPreferences::TargetState = MPreferences::Connected;
         MPreferences::UserAbort = 0;
         Start();

@@ -7,6 +7,7 @@
 #include "shell/MExecutor.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 #include "ui/TerminalLog.h"
 
@@ -107,9 +108,7 @@ protected:
         SimLinkTest::SetUp();
         MShellcommands::InitShellCommands();
         ScriptVariables.fill(0);
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
-        MKernel::AddFeature("WRITEBLOCK", -1);
+        testing_support::OneKernel({"WRITEBLOCK"});
         MPreferences::TargetState = MPreferences::Connected;
         Start();
     }

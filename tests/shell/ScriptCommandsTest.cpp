@@ -12,6 +12,7 @@
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
 #include "shell/ScriptCommands.h"
+#include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 #include "tests/support/TestSupport.h"
 #include "ui/TerminalLog.h"
@@ -215,8 +216,7 @@ protected:
         SimLinkTest::SetUp();
         MShellcommands::InitShellCommands();
         MVariables::ScriptVariables.fill(0);
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
+        testing_support::OneKernel();
         MPreferences::SfrTable[0] = {};
         MPreferences::SfrTable[0].Name = QStringLiteral("SYSCON");
         MPreferences::SfrTable[0].Address = 0xFF12;
