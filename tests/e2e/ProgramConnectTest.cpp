@@ -1,86 +1,39 @@
 // End to end: the real program, headless, connects to a tamrik-sim process
 // over its pseudo-terminal from a command-line script and disconnects again.
-#include "tests/support/TestSupport.h"
+#include "tests/support/SimProcess.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
+
+using namespace testing_support;
 
 namespace {
 
-class ProgramConnect : public testing_support::TamrikTest {
+class ProgramConnect : public TamrikTest {
 protected:
-    void TearDown() override {
-        for (QProcess *p : {&program_, &sim_})
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        TamrikTest::TearDown();
-    }
-    static QString Beside(const QString &name) { return QCoreApplication::applicationDirPath() + '/' + name; }
-
     // The program folder: the shipped defaults and the fixture kernel.
     void PrepareProgramFolder(const QByteArray &defaultIni) {
-        const QString defaults = Beside("defaults");
-        QDirIterator it(defaults, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = ProgramDir() + '/' + QDir(defaults).relativeFilePath(source);
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(source, target));
-        }
-        // The fixture kernel: small made-up loader and monitor images.
-        const QString fixture = QStringLiteral(TAMRIK_SOURCE_DIR "/tests/fixtures/kernel/");
-        for (const char *f : {"kernel.dat", "KERNEL/VELA/LOADER.HEX", "KERNEL/VELA/MONITOR.HEX"}) {
-            QFile in(fixture + f);
-            ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << f;
-            WriteFile(f, in.readAll());
-        }
+        ASSERT_NO_FATAL_FAILURE(CopyDefaults(ProgramDir()));
+        ASSERT_NO_FATAL_FAILURE(CopyFixtureKernel(ProgramDir()));
         if (!defaultIni.isEmpty())
             WriteFile("default.ini", defaultIni);
     }
-
-    QString StartSim(const QStringList &arguments) {
-        sim_.setProgram(Beside("tamrik-sim"));
-        sim_.setArguments(arguments);
-        sim_.start();
-        EXPECT_TRUE(sim_.waitForStarted(5000));
-        while (!sim_.canReadLine())
-            if (!sim_.waitForReadyRead(5000))
-                return QString();
-        return QString::fromLocal8Bit(sim_.readLine().trimmed());
-    }
-
     int RunProgram(const QString &pty, const QString &script) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TAMRIK_HOME", ProgramDir());
-        env.insert("TAMRIK_COM1", pty);
-        env.insert("TAMRIK_BATCH", "1");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        program_.setProcessEnvironment(env);
-        program_.setProgram(Beside("tamrik"));
-        program_.setArguments({script});
-        program_.start();
-        EXPECT_TRUE(program_.waitForStarted(5000));
-        EXPECT_TRUE(program_.waitForFinished(30000)) << program_.readAllStandardError().toStdString();
-        return program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
+        run_ = RunTamrik(ProgramDir(), pty, {script});
+        return run_.exitCode;
     }
 
-    QProcess sim_, program_;
+    SimProcess sim_;
+    ProgramRun run_;
 };
 
 } // namespace
 
 TEST_F(ProgramConnect, TakesOverARunningMonitorFromAScript) {
-    PrepareProgramFolder({});
-    const QString pty = StartSim({"--running"});
+    ASSERT_NO_FATAL_FAILURE(PrepareProgramFolder({}));
+    const QString pty = sim_.Start({"--running"});
     ASSERT_FALSE(pty.isEmpty());
     WriteFile("connect.scm", "_logfile ON\r\n_connect NOPROMPT\r\n_disconnect\r\n_quit\r\n");
-    EXPECT_EQ(RunProgram(pty, ProgramDir() + "/connect.scm"), 0) << program_.readAllStandardError().toStdString();
+    EXPECT_EQ(RunProgram(pty, ProgramDir() + "/connect.scm"), 0) << run_.stderrText.toStdString();
     const QString log = QString::fromLatin1(ReadFile("LOG.TXT"));
     EXPECT_TRUE(log.contains("*Autobauding Tamrik detected\r\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("*Tamrik successfully launched\r\n"));
@@ -91,31 +44,29 @@ TEST_F(ProgramConnect, TakesOverARunningMonitorFromAScript) {
 TEST_F(ProgramConnect, LaunchesTheKernelPlainAndKLine) {
     for (bool kline : {false, true}) {
         SCOPED_TRACE(kline ? "K-line" : "RS232");
-        PrepareProgramFolder(kline ? QByteArray("[COMMUNICATION]\r\nKLINE=1\r\n") : QByteArray());
-        const QString kernel = ProgramDir() + "/KERNEL/VELA/";
-        QStringList simArguments{"--loader-hex", kernel + "LOADER.HEX", "--monitor-hex", kernel + "MONITOR.HEX"};
+        ASSERT_NO_FATAL_FAILURE(
+            PrepareProgramFolder(kline ? QByteArray("[COMMUNICATION]\r\nKLINE=1\r\n") : QByteArray()));
+        QStringList simArguments = SimProcess::Bootstrap();
         if (kline)
             simArguments << "--kline";
-        const QString pty = StartSim(simArguments);
+        const QString pty = sim_.Start(simArguments);
         ASSERT_FALSE(pty.isEmpty());
         WriteFile("launch.scm", "_logfile ON\r\n_connect NOPROMPT\r\n_disconnect\r\n_quit\r\n");
-        EXPECT_EQ(RunProgram(pty, ProgramDir() + "/launch.scm"), 0) << program_.readAllStandardError().toStdString();
+        EXPECT_EQ(RunProgram(pty, ProgramDir() + "/launch.scm"), 0) << run_.stderrText.toStdString();
         const QString log = QString::fromLatin1(ReadFile("LOG.TXT"));
         EXPECT_TRUE(log.contains("*RECEIVE - Tamrik ACK 03 received\r\n*Tamrik successfully launched\r\n"))
             << log.toStdString();
         EXPECT_TRUE(log.contains("*disconnect: tamrik disconnected - comm port available\r\n"));
         EXPECT_EQ(ReadFile("default.ini").contains("KLINE= 1"), kline) << "exit writes the settings back";
-        sim_.kill();
-        sim_.waitForFinished(5000);
+        sim_.Stop();
         QFile::remove(ProgramDir() + "/LOG.TXT");
         QFile::remove(ProgramDir() + "/default.ini");
     }
 }
 
 TEST_F(ProgramConnect, DownloadsUploadsAndComparesFromAScript) {
-    PrepareProgramFolder({});
-    const QString kernel = ProgramDir() + "/KERNEL/VELA/";
-    const QString pty = StartSim({"--loader-hex", kernel + "LOADER.HEX", "--monitor-hex", kernel + "MONITOR.HEX"});
+    ASSERT_NO_FATAL_FAILURE(PrepareProgramFolder({}));
+    const QString pty = sim_.Start(SimProcess::Bootstrap());
     ASSERT_FALSE(pty.isEmpty());
     // 3000 bytes out and back; then a changed image gives 3000 differences,
     // and the script goes on after that compare.
@@ -131,7 +82,7 @@ TEST_F(ProgramConnect, DownloadsUploadsAndComparesFromAScript) {
                               "_compare\r\n"
                               "_disconnect\r\n"
                               "_quit\r\n");
-    EXPECT_EQ(RunProgram(pty, ProgramDir() + "/transfer.scm"), 0) << program_.readAllStandardError().toStdString();
+    EXPECT_EQ(RunProgram(pty, ProgramDir() + "/transfer.scm"), 0) << run_.stderrText.toStdString();
     const QString log = QString::fromLatin1(ReadFile("LOG.TXT"));
     EXPECT_TRUE(log.contains("*Tamrik successfully launched\r\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("*Download:  1024 bytes \r\n*Download:  2048 bytes \r\n*Download:  3000 bytes \r\n"));

@@ -6,12 +6,7 @@
 #include "core/MPreferences.h"
 #include "link/FComPort.h"
 #include "link/MConnect.h"
-#include "tests/support/TestSupport.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include "tests/support/SimProcess.h"
 
 using namespace testing_support;
 
@@ -26,73 +21,27 @@ const QByteArray ProgramHex = ":020000040001F9\r\n"
                               ":00000001FF\r\n";
 const QByteArray ProgramText = "Tamrik script!!!";
 
-class ScriptRun : public TamrikTest {
+class ScriptRun : public PtyPortTest {
 protected:
     void SetUp() override {
-        TamrikTest::SetUp();
+        PtyPortTest::SetUp();
         // The kernel catalogue and the loader and monitor files that the
         // simulated bootstrap loader accepts.
-        for (const char *f : {"kernel.dat", "KERNEL/VELA/LOADER.HEX", "KERNEL/VELA/MONITOR.HEX"}) {
-            QFile source(Fixture(QLatin1String(f)));
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << f;
-            WriteFile(QLatin1String(f), source.readAll());
-        }
+        ASSERT_NO_FATAL_FAILURE(CopyFixtureKernel(ProgramDir()));
         WriteFile(QStringLiteral("prog.hex"), ProgramHex);
-    }
-    void TearDown() override {
-        FComPort::instance().XSerialInterface.setPortOpen(false);
-        FComPort::instance().XSerialInterface.setRThreshold(0);
-        qunsetenv("TAMRIK_COM1");
-        StopSim();
-        TamrikTest::TearDown();
-    }
-    static QString Fixture(const QString &name) {
-        return QStringLiteral(TAMRIK_SOURCE_DIR "/tests/fixtures/kernel/") + name;
     }
     void StartSim(bool kline) {
         // The whole launch: the board starts in its bootstrap loader.
-        QStringList arguments{QStringLiteral("--loader-hex"), Fixture(QStringLiteral("KERNEL/VELA/LOADER.HEX")),
-                              QStringLiteral("--monitor-hex"), Fixture(QStringLiteral("KERNEL/VELA/MONITOR.HEX"))};
+        QStringList arguments = SimProcess::Bootstrap();
         if (kline)
             arguments << QStringLiteral("--kline");
-        sim_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"));
-        sim_.setArguments(arguments);
-        sim_.start();
-        ASSERT_TRUE(sim_.waitForStarted(5000)) << sim_.errorString().toStdString();
-        while (!sim_.canReadLine())
-            ASSERT_TRUE(sim_.waitForReadyRead(5000)) << sim_.readAllStandardError().toStdString();
-        ptyPath_ = QString::fromLocal8Bit(sim_.readLine().trimmed());
-        ASSERT_FALSE(ptyPath_.isEmpty());
-    }
-    void StopSim() {
-        if (sim_.state() != QProcess::NotRunning) {
-            sim_.kill();
-            sim_.waitForFinished(5000);
-        }
+        ptyPath_ = sim_.Start(arguments);
     }
     // Runs build/tamrik headless on the script; its exit status.
     int RunProgram(const QString &script) {
-        QProcess tamrik;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAMRIK_BATCH"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TAMRIK_HOME"), ProgramDir());
-        if (!ptyPath_.isEmpty())
-            env.insert(QStringLiteral("TAMRIK_COM1"), ptyPath_);
-        tamrik.setProcessEnvironment(env);
-        tamrik.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik"));
-        tamrik.setArguments({ProgramDir() + QLatin1Char('/') + script});
-        tamrik.start();
-        EXPECT_TRUE(tamrik.waitForStarted(5000));
-        if (!tamrik.waitForFinished(60000)) {
-            tamrik.kill();
-            tamrik.waitForFinished(5000);
-            ADD_FAILURE() << "tamrik did not end";
-            return -1;
-        }
-        stderr_ = tamrik.readAllStandardError();
-        EXPECT_EQ(tamrik.exitStatus(), QProcess::NormalExit);
-        return tamrik.exitCode();
+        const ProgramRun run = RunTamrik(ProgramDir(), ptyPath_, {ProgramDir() + QLatin1Char('/') + script});
+        stderr_ = run.stderrText;
+        return run.exitCode;
     }
     // The log lines, without their CR LF.
     QStringList Log(const QString &name) const {
@@ -104,8 +53,7 @@ protected:
     // What the simulated board holds, read over the same pseudo-terminal by
     // this test's own link once the program has gone.
     QByteArray TargetBytes(int32_t address, int32_t length, bool kline) {
-        qputenv("TAMRIK_COM1", ptyPath_.toLocal8Bit());
-        MPreferences::Port = 1;
+        UsePty(ptyPath_);
         MPreferences::KLine = kline ? 1 : 0;
         MPreferences::Timeout = 1000;
         FComPort &port = FComPort::instance();
@@ -130,7 +78,7 @@ protected:
         return bytes;
     }
 
-    QProcess sim_;
+    SimProcess sim_;
     QString ptyPath_;
     QByteArray stderr_;
 };
@@ -149,7 +97,8 @@ TEST_F(ScriptRun, ConnectLoadDownloadUploadCompareQuit) {
     for (bool kline : {false, true}) {
         SCOPED_TRACE(kline ? "K-line" : "RS232");
         WriteFile(QStringLiteral("default.ini"), kline ? "[COMMUNICATION]\r\nKLINE=1\r\n" : "[COMMUNICATION]\r\nKLINE=0\r\n");
-        StartSim(kline);
+        ASSERT_NO_FATAL_FAILURE(StartSim(kline));
+        ASSERT_FALSE(ptyPath_.isEmpty());
         ASSERT_EQ(RunProgram(QStringLiteral("main.scm")), 0) << stderr_.toStdString() << ReadFile("run.log").toStdString();
 
         const QStringList log = Log(QStringLiteral("run.log"));
@@ -172,13 +121,14 @@ TEST_F(ScriptRun, ConnectLoadDownloadUploadCompareQuit) {
             first += char(i);
         EXPECT_EQ(TargetBytes(0x10000, 32, kline), first);
         EXPECT_EQ(TargetBytes(0x20100, 16, kline), ProgramText);
-        StopSim();
+        sim_.Stop();
     }
 }
 
 TEST_F(ScriptRun, AScriptThatAbortsMakesTheExitStatusNonZero) {
     // Not connected: the download is refused and the script stops there.
-    StartSim(false);
+    ASSERT_NO_FATAL_FAILURE(StartSim(false));
+    ASSERT_FALSE(ptyPath_.isEmpty());
     WriteFile(QStringLiteral("fail.scm"), "_setlogfile fail.log\r\n_download\r\n_assign %1=1\r\n");
     EXPECT_EQ(RunProgram(QStringLiteral("fail.scm")), 1);
     EXPECT_EQ(Log(QStringLiteral("fail.log")),

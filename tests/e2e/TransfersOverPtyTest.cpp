@@ -8,59 +8,28 @@
 #include "link/MConnect.h"
 #include "link/MKernel.h"
 #include "link/MTransfers.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/KernelFixture.h"
+#include "tests/support/SimProcess.h"
 #include "ui/TerminalLog.h"
-
-#include <QCoreApplication>
-#include <QProcess>
 
 using namespace testing_support;
 
-class TransfersOverPty : public TamrikTest {
+class TransfersOverPty : public PtyPortTest {
 protected:
     void SetUp() override {
-        TamrikTest::SetUp();
-        FComPort::instance().XSerialInterface.setBackend(nullptr);
-        FComPort::instance().LockFlags = 0;
-        MPreferences::Timeout = 1000;
-        MPreferences::ConnectTimeout = 200;
+        PtyPortTest::SetUp();
         MPreferences::ControllerFamily = 2;
-        MKernel::KernelCount = 0;
-        MKernel::CurrentKernel = MKernel::AddKernel();
-        auto &k = MKernel::Kernels[MKernel::CurrentKernel];
-        k.LoaderPath = "KERNEL\\LOADER.HEX";
-        k.MonitorPath = "KERNEL\\MONITOR.HEX";
-        for (const char *f : {"WRITEBLOCK", "READBLOCK"})
-            MKernel::AddFeature(f, -1);
-        WriteFile("KERNEL/LOADER.HEX", ":00000001FF\r\n");
-        WriteFile("KERNEL/MONITOR.HEX", ":00000001FF\r\n");
+        EmptyKernelFiles(OneKernel({"WRITEBLOCK", "READBLOCK"}));
         MPreferences::KernelAreaStart = 0xF600;   // where tamrik-sim's monitor runs
         MPreferences::KernelAreaEnd = 0xF7FF;
     }
-    void TearDown() override {
-        FComPort::instance().XSerialInterface.setPortOpen(false);
-        FComPort::instance().XSerialInterface.setRThreshold(0);
-        qunsetenv("TAMRIK_COM1");
-        if (sim_.state() != QProcess::NotRunning) {
-            sim_.kill();
-            sim_.waitForFinished(5000);
-        }
-        TamrikTest::TearDown();
-    }
     // Starts tamrik-sim and points port 1 at the pseudo-terminal it names.
     void StartSim(const QStringList &arguments) {
-        sim_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"));
-        sim_.setArguments(arguments);
-        sim_.start();
-        ASSERT_TRUE(sim_.waitForStarted(5000)) << sim_.errorString().toStdString();
-        while (!sim_.canReadLine())
-            ASSERT_TRUE(sim_.waitForReadyRead(5000)) << sim_.readAllStandardError().toStdString();
-        const QByteArray path = sim_.readLine().trimmed();
+        const QString path = sim_.Start(arguments);
         ASSERT_FALSE(path.isEmpty());
-        qputenv("TAMRIK_COM1", path);
-        MPreferences::Port = 1;
+        UsePty(path);
     }
-    QProcess sim_;
+    SimProcess sim_;
 };
 
 TEST_F(TransfersOverPty, ConnectDownloadUploadCompare) {
@@ -69,7 +38,7 @@ TEST_F(TransfersOverPty, ConnectDownloadUploadCompare) {
         QStringList arguments{QStringLiteral("--running")};
         if (kline)
             arguments << QStringLiteral("--kline");
-        StartSim(arguments);
+        ASSERT_NO_FATAL_FAILURE(StartSim(arguments));
         MPreferences::KLine = kline ? 1 : 0;
         FComPort::instance().XSerialInterface.setPortOpen(false);
         FComPort::instance().initialize();
@@ -107,7 +76,6 @@ TEST_F(TransfersOverPty, ConnectDownloadUploadCompare) {
         FComPort::instance().XSerialInterface.setPortOpen(false);
         MSelections::ClearSelections();
         MMemory::InitMemory();
-        sim_.kill();
-        sim_.waitForFinished(5000);
+        sim_.Stop();
     }
 }

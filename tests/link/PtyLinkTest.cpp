@@ -7,31 +7,29 @@
 #include "sim/PtyServer.h"
 #include "sim/SimTarget.h"
 #include "tests/support/SimLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/SimProcess.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
-#include <QSignalSpy>
 
 using namespace testing_support;
 
-class PtyLink : public TamrikTest {
-protected:
-    void SetUp() override {
-        TamrikTest::SetUp();
-        FComPort::instance().XSerialInterface.setBackend(nullptr);
-        FComPort::instance().LockFlags = 0;
-        MPreferences::Timeout = 1000;
-        MPreferences::ConnectTimeout = 200;
+namespace {
+
+// A simulated target in this process, served on the master side of a
+// pseudo-terminal; it speaks the settings' protocol bytes.
+struct PtyBoard {
+    explicit PtyBoard(sim::SimOptions options) : target(WithSettingsBytes(options)), server(target) {}
+    static sim::SimOptions WithSettingsBytes(sim::SimOptions options) {
+        options.bytes = SimLink::ProtocolFromSettings();
+        return options;
     }
-    void TearDown() override {
-        FComPort::instance().XSerialInterface.setPortOpen(false);
-        FComPort::instance().XSerialInterface.setRThreshold(0);
-        qunsetenv("TAMRIK_COM1");
-        TamrikTest::TearDown();
-    }
+    sim::SimTarget target;
+    sim::PtyServer server;
 };
+
+} // namespace
+
+using PtyLink = PtyPortTest;
 
 TEST_F(PtyLink, SettingsOpenThePortAndFramesReachTheTarget) {
     for (bool kline : {false, true}) {
@@ -39,12 +37,10 @@ TEST_F(PtyLink, SettingsOpenThePortAndFramesReachTheTarget) {
         o.monitorRunning = true;
         o.fill = 0xCC;
         o.kline = kline;
-        o.bytes = SimLink::ProtocolFromSettings();
-        sim::SimTarget target(o);
-        sim::PtyServer server(target);
-        ASSERT_TRUE(server.open()) << server.errorString().toStdString();
-        qputenv("TAMRIK_COM1", server.slavePath().toLocal8Bit());
-        MPreferences::Port = 1;
+        PtyBoard board(o);
+        sim::SimTarget &target = board.target;
+        ASSERT_TRUE(board.server.open()) << board.server.errorString().toStdString();
+        UsePty(board.server.slavePath());
         MPreferences::KLine = kline ? 1 : 0;
         MPreferences::KernelAreaStart = int32_t(target.monitorStart());
         MPreferences::KernelAreaEnd = int32_t(target.monitorEnd());
@@ -74,12 +70,9 @@ TEST_F(PtyLink, SettingsOpenThePortAndFramesReachTheTarget) {
 TEST_F(PtyLink, WhatAPseudoTerminalCannotTakeIsLoggedOnceAndTheLinkStillWorks) {
     sim::SimOptions o;
     o.monitorRunning = true;
-    o.bytes = SimLink::ProtocolFromSettings();
-    sim::SimTarget target(o);
-    sim::PtyServer server(target);
-    ASSERT_TRUE(server.open()) << server.errorString().toStdString();
-    qputenv("TAMRIK_COM1", server.slavePath().toLocal8Bit());
-    MPreferences::Port = 1;
+    PtyBoard board(o);
+    ASSERT_TRUE(board.server.open()) << board.server.errorString().toStdString();
+    UsePty(board.server.slavePath());
     MPreferences::Parity = 2;
     FComPort &port = FComPort::instance();
     port.initialize();
@@ -98,8 +91,7 @@ TEST_F(PtyLink, WhatAPseudoTerminalCannotTakeIsLoggedOnceAndTheLinkStillWorks) {
 }
 
 TEST_F(PtyLink, ADeviceThatIsNotThereIsReportedWithItsName) {
-    qputenv("TAMRIK_COM1", "/nonexistent/ttyTAMRIK");
-    MPreferences::Port = 1;
+    UsePty(QStringLiteral("/nonexistent/ttyTAMRIK"));
     FComPort::instance().initialize();
     EXPECT_FALSE(FComPort::instance().XSerialInterface.PortOpen());
     EXPECT_EQ(dialogs.shown, QStringList{FComPort::PortMessage()});
@@ -107,15 +99,12 @@ TEST_F(PtyLink, ADeviceThatIsNotThereIsReportedWithItsName) {
 }
 
 TEST_F(PtyLink, TheSimulatorProgramServesTheFramesFromAnotherProcess) {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim");
-    ASSERT_TRUE(QFileInfo(program).isExecutable());
-    QProcess sim;
-    sim.start(program, {QStringLiteral("--running"), QStringLiteral("--kline"), QStringLiteral("--word"),
-                        QStringLiteral("F07E=1823")});
-    QSignalSpy output(&sim, &QProcess::readyReadStandardOutput);
-    ASSERT_TRUE(sim.canReadLine() || output.wait(5000));
-    qputenv("TAMRIK_COM1", sim.readLine().trimmed());
-    MPreferences::Port = 1;
+    ASSERT_TRUE(QFileInfo(Beside(QStringLiteral("tamrik-sim"))).isExecutable());
+    SimProcess sim;
+    const QString pty = sim.Start({QStringLiteral("--running"), QStringLiteral("--kline"), QStringLiteral("--word"),
+                                   QStringLiteral("F07E=1823")});
+    ASSERT_FALSE(pty.isEmpty());
+    UsePty(pty);
     MPreferences::KLine = 1;
 
     FComPort &port = FComPort::instance();
@@ -128,6 +117,5 @@ TEST_F(PtyLink, TheSimulatorProgramServesTheFramesFromAnotherProcess) {
     EXPECT_EQ(MMemory::GetByte(0xFE00), 0x5A);
     EXPECT_EQ(MMemory::GetByte(0xFE01), 0xA5);
     port.XSerialInterface.setPortOpen(false);
-    sim.kill();
-    sim.waitForFinished(5000);
+    sim.Stop();
 }
