@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BinRead, ::testing::Values(
     ReadCase{"OneBlockAndOneByte", 1025, 0x1000, {{0x1000, 0x1400}}},
     ReadCase{"TwoBlocks", 2048, 0x1000, {{0x1000, 0x17FF}}},
     ReadCase{"EndingAtTheLastAddress", 0x100, 0x100FF00, {{0x100FF00, 0x100FFFF}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(FilesTest, BinReadBeyondTheImageOrUnreadableIsRefusedWhole) {
     PutDefined(0x40, "\x77");
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BinWrite, ::testing::Values(
     WriteCase{"FillFF", 0xFF, QByteArray("\x10\x11\x12\x13\xFF\xFF\xFF\xFF\x18\x19", 10)},
     WriteCase{"Fill00", 0, QByteArray("\x10\x11\x12\x13\x00\x00\x00\x00\x18\x19", 10)},
     WriteCase{"NoFill", -1, QByteArray("\x10\x11\x12\x13\x18\x19", 6)}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(FilesTest, BinWriteFillsAnUnloadedByteInARangeAndRefusesItWithoutFill) {
     PutDefined(0, "\x01\x02\x03");

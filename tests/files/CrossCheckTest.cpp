@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolWritesWeRead, ::testing::Values(
     ToolWrites{"SrecCatS37", "srec_cat",
                {"IN", "-binary", "-offset", "0x100FF00", "-o", "OUT", "-motorola", "-address-length=4"}, true, 0x100FF00,
                0x100}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 struct WeWrite {
     const char *name;
@@ -114,6 +114,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WeWriteToolReads, ::testing::Values(
             0x20108},
     WeWrite{"S19BlockSrecCat", [](const QString &f) { return WriteSRecBlock(f, 0x100, 0xFFFF, 252, 19); }, "srec_cat",
             CatSRec, 0x100, 0xFF00}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/MMemory.h"
 #include "core/MSelections.h"
+#include "files/MFiles.h"
 
 #include <QProcess>
 
@@ -60,5 +61,15 @@ bool RunTool(const QString &program, const QStringList &arguments, QString *outp
 }
 
 QStringList FilesTest::Lines() const { return CrLfLines(Terminal().toLatin1()); }
+
+void FilesTest::ExpectRead(const ReadCase &c, const QString &name,
+                           const std::function<int32_t(const QString &)> &read) {
+    WriteFile(name, c.file);
+    EXPECT_EQ(read(name), 0);
+    EXPECT_EQ(Selected(), c.ranges);
+    EXPECT_EQ(Lines(), c.terminal);
+    for (auto [address, value] : c.bytes)
+        EXPECT_EQ(MMemory::GetByte(address), value) << std::hex << address;
+}
 
 } // namespace files_test

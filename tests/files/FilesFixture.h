@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,12 +34,32 @@ QStringList CrLfLines(const QByteArray &text);
 // cannot be started or fails.
 bool RunTool(const QString &program, const QStringList &arguments, QString *output = nullptr);
 
+// A reader's case: the file, then the selection, terminal lines and bytes
+// it leaves.
+struct ReadCase {
+    const char *name;
+    QByteArray file;
+    Ranges ranges;
+    QStringList terminal;
+    std::vector<std::pair<int32_t, uint8_t>> bytes;   // address, value
+};
+
+// Names the instances of a parameterised suite by their case's name.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info &info) const { return std::string(info.param.name); }
+};
+
 class FilesTest : public testing_support::TamrikTest {
 protected:
     // The terminal lines, without their CR LF.
     QStringList Lines() const;
     // Absolute path of a file in the program folder.
     QString Path(const QString &relative) const { return ProgramDir() + QLatin1Char('/') + relative; }
+    // A written file's lines, without their CR LF.
+    QStringList Written(const QString &name) const { return CrLfLines(ReadFile(name)); }
+    // Writes the case's file under the name, reads it and checks the result.
+    void ExpectRead(const ReadCase &c, const QString &name, const std::function<int32_t(const QString &)> &read);
 };
 
 } // namespace files_test

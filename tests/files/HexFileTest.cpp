@@ -11,25 +11,9 @@ namespace {
 
 const char *const NoColon = "*WARNING: No ':' at beginning of line - line ignored ";
 
-struct ReadCase {
-    const char *name;
-    QByteArray file;
-    Ranges ranges;
-    QStringList terminal;
-    std::vector<std::pair<int32_t, uint8_t>> bytes;   // address, value
-};
-
 class HexRead : public FilesTest, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(HexRead, LoadsRecordsAndWarns) {
-    const ReadCase &c = GetParam();
-    WriteFile(QStringLiteral("t.hex"), c.file);
-    EXPECT_EQ(MFiles::ReadHexFile(QStringLiteral("t.hex")), 0);
-    EXPECT_EQ(Selected(), c.ranges);
-    EXPECT_EQ(Lines(), c.terminal);
-    for (auto [address, value] : c.bytes)
-        EXPECT_EQ(MMemory::GetByte(address), value) << std::hex << address;
-}
+TEST_P(HexRead, LoadsRecordsAndWarns) { ExpectRead(GetParam(), QStringLiteral("t.hex"), MFiles::ReadHexFile); }
 
 const QByteArray Data10 = ":0400100001020304E2";   // 01 02 03 04 at 10
 const QByteArray Data14 = ":0400140005060708CE";   // 05 06 07 08 at 14
@@ -69,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexRead, ::testing::Values(
              {"*WARNING: Line 3 lies beyond the memory image - line ignored"}, {{0x1000FFF, 0x5A}, {0x100FFFF, 0}}},
     ReadCase{"AddressRecordWithoutValue", ":0100000401FA\r\n" + Data00, {{0, 1}},
              {"*WARNING: Line 1 has no address value - line ignored"}, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(FilesTest, HexReadSetsDefinedClearsInSyncKeepsOtherFlagsAndOldBytes) {
     PutDefined(0x500, "\x11\x22");
@@ -125,7 +109,7 @@ TEST(HexChecksum, TwosComplementOfTheSum) {
 
 class HexWrite : public FilesTest {
 protected:
-    QStringList Written() const { return CrLfLines(ReadFile(QStringLiteral("out.hex"))); }
+    QStringList Written() const { return FilesTest::Written(QStringLiteral("out.hex")); }
 };
 
 TEST_F(HexWrite, SelectionCrossing64KGetsAnAddressRecordPerSegment) {
@@ -200,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexWriteRefused, ::testing::Values(
                 "*ERROR: Address 100000 needs 32-bit address records - nothing written"},
     RefusedCase{"BlockBeyondTheImage", 16, 4, 0x1000000, 0x1010000,
                 "*ERROR: Block 1000000 to 1010000 lies outside the memory image - nothing written"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(HexWrite, FileThatCannotBeCreatedIsAnError) {
     PutDefined(0, "\x01");

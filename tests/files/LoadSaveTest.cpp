@@ -12,10 +12,7 @@ using namespace files_test;
 
 namespace {
 
-class LoadSave : public FilesTest {
-protected:
-    QStringList Written(const QString &name) const { return CrLfLines(ReadFile(name)); }
-};
+using LoadSave = FilesTest;
 
 TEST_F(LoadSave, MissingFileIsReportedAndChangesNothing) {
     PutDefined(0x80, "\x5A");
@@ -133,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Operations, ::testing::Values(
                   {"*ERROR: Format 20 not possible (19, 28 or 37) - nothing written"}, {}},
     OperationCase{"SaveBinary", [] { return SaveBinFile("s.bin", 0xFF); }, 0,
                   {"*Save Binary: selection written to binary file"}, {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(LoadSave, SavedSRecAndBinaryFilesHoldTheSelection) {
     PutDefined(0x10, "\x01\x02");

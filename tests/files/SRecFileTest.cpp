@@ -10,25 +10,9 @@ namespace {
 
 const char *const NoS = "*WARNING: No 'S' at beginning of line - line ignored ";
 
-struct ReadCase {
-    const char *name;
-    QByteArray file;
-    Ranges ranges;
-    QStringList terminal;
-    std::vector<std::pair<int32_t, uint8_t>> bytes;
-};
-
 class SRecRead : public FilesTest, public ::testing::WithParamInterface<ReadCase> {};
 
-TEST_P(SRecRead, LoadsRecordsAndWarns) {
-    const ReadCase &c = GetParam();
-    WriteFile(QStringLiteral("t.s19"), c.file);
-    EXPECT_EQ(MFiles::ReadSRecFile(QStringLiteral("t.s19")), 0);
-    EXPECT_EQ(Selected(), c.ranges);
-    EXPECT_EQ(Lines(), c.terminal);
-    for (auto [address, value] : c.bytes)
-        EXPECT_EQ(MMemory::GetByte(address), value) << std::hex << address;
-}
+TEST_P(SRecRead, LoadsRecordsAndWarns) { ExpectRead(GetParam(), QStringLiteral("t.s19"), MFiles::ReadSRecFile); }
 
 const QByteArray S1At10 = "S107001001020304DE";   // 01 02 03 04 at 10
 const QByteArray S1At14 = "S107001405060708CA";   // 05 06 07 08 at 14
@@ -60,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SRecRead, ::testing::Values(
              {"*WARNING: Line 1 lies beyond the memory image - line ignored",
               "*WARNING: Line 2 lies beyond the memory image - line ignored"},
              {{0x100FFFF, 0xAA}}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(FilesTest, SRecReadSetsDefinedClearsInSyncAndDeselectsEarlierLoads) {
     PutDefined(0x500, "\x11");
@@ -87,7 +71,7 @@ TEST(SRecChecksum, OnesComplementOfTheSum) {
 
 class SRecWrite : public FilesTest {
 protected:
-    QStringList Written() const { return CrLfLines(ReadFile(QStringLiteral("out.s19"))); }
+    QStringList Written() const { return FilesTest::Written(QStringLiteral("out.s19")); }
 };
 
 TEST_F(SRecWrite, BlockRecordsStepByTheRecordSize) {
@@ -149,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SRecWriteRefused, ::testing::Values(
     RefusedCase{"EndRecordOnlyAbove64K", 16, 19, 0x10000, 0, "*ERROR: Address 010000 cannot be written in format 19 - nothing written"},
     RefusedCase{"BlockBeyondTheImage", 16, 37, 0x100FF00, 0x1010000,
                 "*ERROR: Block 100FF00 to 1010000 lies outside the memory image - nothing written"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    CaseName());
 
 struct RoundTrip {
     int32_t recordSize, format;
