@@ -3,13 +3,10 @@
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferencesFile.h"
-#include "link/FComPort.h"
-#include "platform/SerialPipe.h"
 #include "tests/support/TestSupport.h"
 #include "ui/TerminalLog.h"
 
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
 
 using namespace MPreferences;
@@ -20,17 +17,8 @@ class MemoryUnits : public testing_support::TamrikTest {
 protected:
     void SetUp() override {
         TamrikTest::SetUp();
-        // A read ends by opening the port: an in-memory one here.
-        auto pipe = std::make_unique<platform::SerialPipe>();
-        pipe_ = pipe.get();
-        FComPort::instance().XSerialInterface.setBackend(std::move(pipe));
         MemUnitCount = 0;
     }
-    void TearDown() override {
-        FComPort::instance().XSerialInterface.setBackend(nullptr);
-        TamrikTest::TearDown();
-    }
-    platform::SerialPipe *pipe_ = nullptr;
     // The lines as the [Memory] section of a preferences file.
     void ReadMemorySection(const QByteArray &lines) {
         WriteFile("m.ini", "[Memory]\n" + lines);

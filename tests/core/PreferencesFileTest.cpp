@@ -8,7 +8,6 @@
 #include "core/MPreferences.h"
 #include "core/MPreferencesFile.h"
 #include "core/MSfrDefs.h"
-#include "link/FComPort.h"
 #include "link/MKernel.h"
 #include "platform/SerialPipe.h"
 #include "tests/support/TestSupport.h"
@@ -27,10 +26,6 @@ class PreferencesFile : public testing_support::TamrikTest {
 protected:
     void SetUp() override {
         TamrikTest::SetUp();
-        // A read ends by opening the port: an in-memory one here.
-        auto pipe = std::make_unique<platform::SerialPipe>();
-        pipe_ = pipe.get();
-        FComPort::instance().XSerialInterface.setBackend(std::move(pipe));
         MKernel::KernelCount = 0;
         MKernel::CurrentKernel = -1;
         // What the defaults leave alone, so that no test sees another's.
@@ -43,11 +38,6 @@ protected:
         McTypeCount = 0;
         MInitRegs::ClearInitRegs();
     }
-    void TearDown() override {
-        FComPort::instance().XSerialInterface.setBackend(nullptr);
-        TamrikTest::TearDown();
-    }
-    platform::SerialPipe *pipe_ = nullptr;
     // Reads a file of LF lines given as text.
     void ReadText(const QByteArray &text) {
         WriteFile("t.ini", text);
@@ -408,12 +398,12 @@ TEST_F(PreferencesFile, ARecentScriptShowsItsMenuEntryAndTheReadEndsWithTheRedra
 
 TEST_F(PreferencesFile, AReadOpensTheSerialPortWithTheFilesLineSettings) {
     ReadText("[Communication]\nPORT=COM2\nBAUDRATE=19200\nPARITY=2\nDATA=7\nSTOPBITS=2");
-    ASSERT_TRUE(pipe_->isOpen());
-    EXPECT_EQ(pipe_->device(), platform::XSerialInterface::DeviceName(2));
-    EXPECT_EQ(pipe_->settings().baud, 19200);
-    EXPECT_EQ(pipe_->settings().parity, 'e');
-    EXPECT_EQ(pipe_->settings().dataBits, 7);
-    EXPECT_EQ(pipe_->settings().stopBits, 2);
+    ASSERT_TRUE(Pipe().isOpen());
+    EXPECT_EQ(Pipe().device(), platform::XSerialInterface::DeviceName(2));
+    EXPECT_EQ(Pipe().settings().baud, 19200);
+    EXPECT_EQ(Pipe().settings().parity, 'e');
+    EXPECT_EQ(Pipe().settings().dataBits, 7);
+    EXPECT_EQ(Pipe().settings().stopBits, 2);
 }
 
 TEST_F(PreferencesFile, EveryReadStartsFromTheDefaultsButKeepsNamesAndTerminalMode) {
@@ -516,7 +506,7 @@ TEST_F(PreferencesFile, AMissingFileIsReportedAndChangesNothing) {
     EXPECT_EQ(MemUnits[1].Name, "XRAM");
     EXPECT_EQ(MInitRegs::InitRegisterCount, 1);
     EXPECT_TRUE(view.calls.isEmpty());
-    EXPECT_FALSE(pipe_->isOpen());
+    EXPECT_FALSE(Pipe().isOpen());
 }
 
 TEST_F(PreferencesFile, AFailedWriteIsReportedAndLeavesTheOldFile) {

@@ -4,8 +4,6 @@
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
-#include "link/FComPort.h"
-#include "platform/SerialPipe.h"
 #include "tests/support/TestSupport.h"
 
 #include <QEventLoop>
@@ -24,14 +22,12 @@ protected:
         ASSERT_TRUE(noDefaults.isValid());
         MMain::SetDefaultsFolder(noDefaults.path());
         MMisc::SetCommandLine(QString());
-        FComPort::instance().XSerialInterface.setBackend(std::make_unique<platform::SerialPipe>());
         MMain::SetEndProgram([this](int) { loop.quit(); });
         WriteFile("mctypes.dat", "");
     }
     void TearDown() override {
         MMain::SetEndProgram(nullptr);
         MMain::SetDefaultsFolder(QString());
-        FComPort::instance().XSerialInterface.setBackend(nullptr);
         TamrikTest::TearDown();
     }
     void Exit() {

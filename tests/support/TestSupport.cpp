@@ -51,7 +51,9 @@ void TamrikTest::SetUp() {
     TerminalLog::instance().ClearTerminal();
     // No test reaches a real serial device unless it installs a port itself:
     // start-up and the preferences reader open port 1.
-    FComPort::instance().XSerialInterface.setBackend(std::make_unique<platform::SerialPipe>());
+    auto pipe = std::make_unique<platform::SerialPipe>();
+    pipe_ = pipe.get();
+    FComPort::instance().XSerialInterface.setBackend(std::move(pipe));
     view.calls.clear();
 }
 

@@ -10,6 +10,10 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+namespace platform {
+class SerialPipe;
+}
+
 namespace testing_support {
 
 class ScriptedDialogs final : public platform::Dialogs {
@@ -55,12 +59,16 @@ protected:
     QString WriteFile(const QString &relative, const QByteArray &content) const;
     QByteArray ReadFile(const QString &relative) const;
     const QString &Terminal() const;
+    // The in-memory port the test started on (start-up and a preferences
+    // read open port 1), until the test installs another back end.
+    platform::SerialPipe &Pipe() const { return *pipe_; }
 
     ScriptedDialogs dialogs;
     RecordingMainView view;
 
 private:
     QTemporaryDir dir_;
+    platform::SerialPipe *pipe_ = nullptr;
 };
 
 } // namespace testing_support
