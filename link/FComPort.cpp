@@ -174,6 +174,14 @@ void FComPort::WhenIdle(std::function<void()> action) {
         action();
 }
 
+void FComPort::ReleaseLocks() {
+    if (LockFlags & 1) {
+        TestAborted = 1;
+        testAwaiting_ = 0;
+    }
+    LockFlags = 0;
+}
+
 bool FComPort::OpenPort() {
     if (XSerialInterface.PortOpen())
         return true;

@@ -77,6 +77,9 @@ public:
     // ends: closing or reconfiguring the port never cuts a frame in two. A
     // later request replaces one still waiting.
     void WhenIdle(std::function<void()> action);
+    // A launch starts from a free link: a connection test suspended in its
+    // wait gives up quietly, and a lock left behind no longer holds.
+    void ReleaseLocks();
 
     // ---- Monitor commands -------------------------------------------------
     using Registers = std::array<int32_t, 8>;   // r8 .. r15

@@ -116,12 +116,15 @@ int16_t Reconnect() {
 }
 
 int16_t Disconnect() {
-    if (!Port().XSerialInterface.PortOpen())
-        return 0;
-    Port().XSerialInterface.setPortOpen(false);
-    MPreferences::TargetState = MPreferences::NotConnected;
-    mainView().RefreshStatus();
-    Line("*disconnect: tamrik disconnected - comm port available");
+    // Asked for during a wait, the close waits for the running frame.
+    Port().WhenIdle([] {
+        if (!Port().XSerialInterface.PortOpen())
+            return;
+        Port().XSerialInterface.setPortOpen(false);
+        MPreferences::TargetState = MPreferences::NotConnected;
+        mainView().RefreshStatus();
+        Line("*disconnect: tamrik disconnected - comm port available");
+    });
     return 0;
 }
 

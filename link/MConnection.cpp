@@ -55,7 +55,8 @@ void PatchLoader() {
                 PutWord(a, P);
             if (WordAt(a) == E)
                 PutWord(a, N);
-            if (kline && WordAt(a) == ((S - 1) & 0xFFFF))
+            // Start - 1 has no 16-bit value when the start's low word is 0.
+            if (kline && S > 0 && WordAt(a) == S - 1)
                 PutWord(a, (P - 1) & 0xFFFF);
         }
 }
@@ -150,7 +151,7 @@ bool Tamrik_pre() {
 
 int16_t Initiate(int16_t &prompt) {
     MPreferences::TargetState = MPreferences::NotConnected;
-    Port().LockFlags = 0;
+    Port().ReleaseLocks();
     ReceiveEventOff off;
     if (prompt == 1 &&
         platform::dialogs().MsgBox(QStringLiteral("Please reset your Hardware NOW !"), platform::MsgButtons::OkCancel) ==

@@ -113,6 +113,29 @@ TEST_F(ConnectTest, InitiateDrainsWhatIsWaitingFirst) {
     EXPECT_EQ(link.sent(), QByteArray(1, '\0'));
 }
 
+TEST_F(ConnectTest, ALaunchMakesASuspendedConnectionTestGiveUp) {
+    Start();
+    FComPort::instance().LockFlags = 1;   // a test waits for its answer
+    int16_t prompt = 0;
+    Initiate(prompt);
+    EXPECT_EQ(FComPort::instance().LockFlags, 0);
+    EXPECT_EQ(FComPort::instance().TestAborted, 1);
+}
+
+TEST_F(ConnectTest, DisconnectDuringAFrameWaitsForItsEnd) {
+    Start();
+    MPreferences::TargetState = MPreferences::Connected;
+    {
+        FComPort::Exchange running(FComPort::instance());
+        EXPECT_EQ(MCommands::Disconnect(), 0);
+        EXPECT_TRUE(FComPort::instance().XSerialInterface.PortOpen());
+        EXPECT_TRUE(Terminal().isEmpty());
+    }
+    EXPECT_FALSE(FComPort::instance().XSerialInterface.PortOpen());
+    EXPECT_EQ(Terminal(), "*disconnect: tamrik disconnected - comm port available\r\n");
+    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+}
+
 TEST_F(ConnectTest, VerdictLines) {
     Start();
     struct Case { int16_t id, loaderAck, monitorAck; bool loaderAckOn; int16_t result; const char *text; };
@@ -188,6 +211,21 @@ TEST_F(ConnectTest, PatchRule) {
         for (size_t i = 0; i < c.after.size(); ++i)
             EXPECT_EQ(MMemory::GetByte(0x100 + int(i)), c.after[i]) << i;
     }
+    // A start whose low word is 0 has no start - 1: FF FF stays on K-line.
+    k.StartAddress = 0x10000;
+    k.EndAddress = 0x101FF;
+    MMemory::InitMemory();
+    MSelections::ClearSelections();
+    MMemory::PutByte(0x300, 0xFF);
+    MMemory::PutByte(0x301, 0xFF);
+    MSelections::AddSelection(0x300, 0x301);
+    MPreferences::KLine = 1;
+    PatchLoader();
+    EXPECT_EQ(MMemory::GetByte(0x300), 0xFF);
+    EXPECT_EQ(MMemory::GetByte(0x301), 0xFF);
+    k.StartAddress = 0xF600;
+    k.EndAddress = 0xF7FF;
+
     // A start word whose patched value equals the end is patched twice.
     k.PatchStartAddress = 0xF7FF;
     MMemory::InitMemory();
