@@ -159,8 +159,10 @@ QString ProgramFolder() {
     if (!programFolderOverride.isEmpty())
         return programFolderOverride;
     const QByteArray home = qgetenv("TAMRIK_HOME");
+    // Absolute: a name joined to a relative folder would be joined again by
+    // the next AppPath or LoadPath it passes through.
     if (!home.isEmpty())
-        return QDir::cleanPath(QString::fromLocal8Bit(home));
+        return QDir::cleanPath(QDir(QString::fromLocal8Bit(home)).absolutePath());
     if (QCoreApplication::instance()) {
         const QString exeDir = QCoreApplication::applicationDirPath();
         if (QFileInfo(exeDir).isWritable())

@@ -1,6 +1,7 @@
 #include "tests/files/FilesFixture.h"
 
 #include "core/MMemory.h"
+#include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
 #include "files/MLoadSave.h"
@@ -51,6 +52,26 @@ TEST_F(LoadSave, RelativeNameIsTestedAndReadInTheProgramFolder) {
     EXPECT_EQ(Selected(), (Ranges{{0, 1}}));
     EXPECT_EQ(MCommands::LoadHexFile(QStringLiteral("only.hex")), -1);
     EXPECT_EQ(Lines(), (QStringList{"*Load:  2 bytes loaded", "*ERROR: file only.hex not found !"}));
+}
+
+TEST_F(LoadSave, RelativeProgramFolderFromTheEnvironmentLoadsARelativeName) {
+    // TAMRIK_HOME given relative to the working folder, as "TAMRIK_HOME=home build/tamrik".
+    WriteFile(QStringLiteral("home/r.hex"), ":02000000AABB99\r\n");
+    struct Restore {
+        QString folder = QDir::currentPath();
+        ~Restore() {
+            qunsetenv("TAMRIK_HOME");
+            QDir::setCurrent(folder);
+        }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(ProgramDir()));
+    qputenv("TAMRIK_HOME", "home");
+    MMisc::SetProgramFolder(QString());
+    MPreferences::SetDefaultPreferences();   // the load folder is the program folder
+    view.calls.clear();
+    EXPECT_EQ(MCommands::LoadHexFile(QStringLiteral("r.hex")), 0);
+    EXPECT_EQ(Lines(), QStringList{"*Load:  2 bytes loaded"});
+    EXPECT_EQ(Selected(), (Ranges{{0, 1}}));
 }
 
 TEST_F(LoadSave, UnreadableFileFailsWithoutTheLoadLine) {
