@@ -79,3 +79,40 @@ TEST_F(TransfersOverPty, ConnectDownloadUploadCompare) {
         sim_.Stop();
     }
 }
+
+TEST_F(TransfersOverPty, SixtyFourKiBRoundTripAndOneByteChangedOnTheTarget) {
+    ASSERT_NO_FATAL_FAILURE(StartSim({QStringLiteral("--running")}));
+    FComPort::instance().XSerialInterface.setPortOpen(false);
+    FComPort::instance().initialize();
+    int16_t noPrompt = 0;
+    ASSERT_EQ(MCommands::Connect(noPrompt), 0) << Terminal().toStdString();
+
+    const int32_t start = 0x40000, length = 0x10000;
+    auto pattern = [](int32_t a) { return uint8_t((a * 7) ^ (a >> 9)); };
+    for (int32_t a = start; a < start + length; ++a) {
+        MMemory::PutByte(a, pattern(a));
+        MMemory::SetDefined(a, true);
+    }
+    MSelections::AddSelection(start, start + length - 1);
+    ASSERT_EQ(MCommands::DownloadSelection(), 0) << Terminal().toStdString();
+
+    MMemory::InitMemory();
+    int32_t all = -1;
+    ASSERT_EQ(MCommands::UploadSelection(all), 0);
+    int32_t wrong = 0;
+    for (int32_t a = start; a < start + length; ++a)
+        wrong += MMemory::GetByte(a) != pattern(a);
+    EXPECT_EQ(wrong, 0);
+
+    TerminalLog::instance().ClearTerminal();
+    EXPECT_EQ(MCommands::CompareSelection(QString()), 0);
+    EXPECT_TRUE(Terminal().endsWith("*Comparison:  65536 Bytes OK -  0 Bytes different\r\n")) << Terminal().toStdString();
+
+    // The target's byte at 048001 changes (its word's other byte stays).
+    const int32_t word = start + 0x8000;
+    ASSERT_EQ(FComPort::instance().Cmd_WriteWord(word, pattern(word) | ((pattern(word + 1) ^ 0x5A) << 8)), 0);
+    TerminalLog::instance().ClearTerminal();
+    EXPECT_EQ(MCommands::CompareSelection(QString()), 0);
+    EXPECT_TRUE(Terminal().contains("*Comparison at address 048001 expected: ")) << Terminal().toStdString();
+    EXPECT_TRUE(Terminal().endsWith("*Comparison:  65535 Bytes OK -  1 Bytes different\r\n"));
+}
