@@ -64,7 +64,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolWritesWeRead, ::testing::Values(
                {"IN", "-binary", "-offset", "0x1FF00", "-o", "OUT", "-motorola", "-address-length=3"}, true, 0x1FF00, 0x20100},
     ToolWrites{"SrecCatS37", "srec_cat",
                {"IN", "-binary", "-offset", "0x100FF00", "-o", "OUT", "-motorola", "-address-length=4"}, true, 0x100FF00,
-               0x100}),
+               0x100},
+    // A random image at offsets 0, FFF0 and 10FFF0, across 64 KB boundaries.
+    ToolWrites{"ObjcopyHexAt0", "objcopy", Objcopy + QStringList{"0", "-O", "ihex", "IN", "OUT"}, false, 0, 0x1234},
+    ToolWrites{"ObjcopyHexAtFFF0", "objcopy", Objcopy + QStringList{"0xFFF0", "-O", "ihex", "IN", "OUT"}, false, 0xFFF0,
+               0x1234},
+    ToolWrites{"ObjcopyHexAt10FFF0", "objcopy", Objcopy + QStringList{"0x10FFF0", "-O", "ihex", "IN", "OUT"}, false,
+               0x10FFF0, 0x1234},
+    ToolWrites{"SrecCatS28At0", "srec_cat", {"IN", "-binary", "-o", "OUT", "-motorola", "-address-length=3"}, true, 0,
+               0x1234},
+    ToolWrites{"SrecCatHexAtFFF0", "srec_cat", {"IN", "-binary", "-offset", "0xFFF0", "-o", "OUT", "-intel"}, false,
+               0xFFF0, 0x1234},
+    ToolWrites{"SrecCatS28At10FFF0", "srec_cat",
+               {"IN", "-binary", "-offset", "0x10FFF0", "-o", "OUT", "-motorola", "-address-length=3"}, true, 0x10FFF0,
+               0x1234}),
     CaseName());
 
 struct WeWrite {
@@ -115,5 +128,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, WeWriteToolReads, ::testing::Values(
     WeWrite{"S19BlockSrecCat", [](const QString &f) { return WriteSRecBlock(f, 0x100, 0xFFFF, 252, 19); }, "srec_cat",
             CatSRec, 0x100, 0xFF00}),
     CaseName());
+
+// Every format at every record size, from 1 to the format's largest, reads
+// back through objcopy as the same bytes.
+TEST_F(FilesTest, EveryFormatAndRecordSizeReadsBackThroughObjcopy) {
+    struct Format {
+        const char *name;
+        std::function<int32_t(const QString &, int32_t)> write;
+        int32_t largest;
+        QStringList toBinary;
+    };
+    const Format formats[] = {
+        {"HEX 02", [](const QString &f, int32_t n) { return WriteHexFile(f, n, 2); }, 255, HexToBin},
+        {"HEX 04", [](const QString &f, int32_t n) { return WriteHexFile(f, n, 4); }, 255, HexToBin},
+        {"S19", [](const QString &f, int32_t n) { return WriteSRecFile(f, n, 19); }, 252, SRecToBin},
+        {"S28", [](const QString &f, int32_t n) { return WriteSRecFile(f, n, 28); }, 251, SRecToBin},
+        {"S37", [](const QString &f, int32_t n) { return WriteSRecFile(f, n, 37); }, 250, SRecToBin},
+    };
+    // Below FFFF so that every format can carry it; odd start and length.
+    const int32_t start = 0x8FF1, length = 0x1F3;
+    PutDefined(start, Pattern(length, 11));
+    const QByteArray image = ImageBytes(start, start + length - 1);
+    for (const Format &f : formats)
+        for (int32_t size : {1, 2, 16, 32, 100, f.largest}) {
+            SCOPED_TRACE(std::string(f.name) + " size " + std::to_string(size));
+            ASSERT_EQ(f.write(Path("ours.out"), size), 0);
+            QString output;
+            ASSERT_TRUE(RunTool("objcopy", Substituted(f.toBinary, Path("ours.out"), Path("tool.bin")), &output))
+                << output.toStdString();
+            EXPECT_EQ(ReadFile(QStringLiteral("tool.bin")), image);
+        }
+}
+
+// With fill FF our binary of two ranges equals objcopy's gap-filled binary.
+TEST_F(FilesTest, BinaryWithFillEqualsObjcopysGapFill) {
+    PutDefined(0x2000, Pattern(0x40, 3));
+    PutDefined(0x2100, Pattern(0x21, 4));
+    ASSERT_EQ(WriteHexFile(Path("two.hex"), 32, 4), 0);
+    ASSERT_EQ(MFiles::WriteBinFile(Path("ours.bin"), 0xFF), 0);
+    QString output;
+    ASSERT_TRUE(RunTool("objcopy", {"-I", "ihex", "-O", "binary", "--gap-fill", "0xff", Path("two.hex"), Path("tool.bin")},
+                        &output))
+        << output.toStdString();
+    EXPECT_EQ(ReadFile(QStringLiteral("ours.bin")), ReadFile(QStringLiteral("tool.bin")));
+    EXPECT_EQ(ReadFile(QStringLiteral("ours.bin")).size(), 0x121);
+}
 
 } // namespace
