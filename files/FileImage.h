@@ -3,6 +3,7 @@
 // line walk, the bounded store into the memory image and the selection list,
 // and the messages.
 #include <QByteArray>
+#include <functional>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -33,12 +34,12 @@ inline bool HexBytes(const char *p, int count, uint8_t *out) {
     return true;
 }
 
-// Calls fn(lineNumber, begin, length) for every line; CR LF, LF and a lone CR
-// end a line, the end of the data ends the last one.
-template <typename Fn> void ForEachLine(const QByteArray &data, Fn fn) {
+// Calls fn(lineNumber, begin, length) for every line, numbered on from
+// `lineNumber`; CR LF, LF and a lone CR end a line, the end of the data ends
+// the last one. Gives the number of the last line.
+template <typename Fn> int32_t ForEachLine(const QByteArray &data, Fn fn, int32_t lineNumber = 0) {
     const char *p = data.constData();
     const char *const end = p + data.size();
-    int32_t lineNumber = 0;
     while (p < end) {
         const char *q = p;
         while (q < end && *q != '\n' && *q != '\r')
@@ -50,7 +51,13 @@ template <typename Fn> void ForEachLine(const QByteArray &data, Fn fn) {
             ++q;
         p = q;
     }
+    return lineNumber;
 }
+
+// The lines of a text file, read in pieces so that a large file never sits
+// in memory whole; false with an "*ERROR: " line when it cannot be opened or
+// read.
+bool ForEachFileLine(const QString &path, const std::function<void(int32_t, const char *, int32_t)> &fn);
 
 // Reads the whole file named (already resolved) by path; false with an
 // "*ERROR: " line when it cannot be opened or read.

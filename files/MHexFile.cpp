@@ -100,14 +100,11 @@ uint8_t HexChecksum(const uint8_t *buffer, int32_t count, uint8_t start) {
 }
 
 int32_t ReadHexFile(const QString &fileName) {
-    QByteArray data;
-    if (!ReadWholeFile(MMisc::LoadPath(fileName), data))
-        return -1;
     ImageLoad load;
     int64_t base = 0;
     // count, address high, address low, type, up to 255 data bytes, checksum
     uint8_t record[4 + MaxHexRecordSize + 1];
-    ForEachLine(data, [&](int32_t lineNumber, const char *p, int32_t length) {
+    const bool read = ForEachFileLine(MMisc::LoadPath(fileName), [&](int32_t lineNumber, const char *p, int32_t length) {
         if (length == 0 || p[0] != ':') {
             Line(QStringLiteral("*WARNING: No ':' at beginning of line - line ignored "));
             return;
@@ -147,6 +144,8 @@ int32_t ReadHexFile(const QString &fileName) {
             break;   // end of file (reading goes on), start addresses, unknown types
         }
     });
+    if (!read)
+        return -1;
     load.Finish();
     return 0;
 }

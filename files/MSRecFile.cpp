@@ -119,12 +119,9 @@ uint8_t SRecChecksum(const uint8_t *buffer, int32_t count, uint8_t start) {
 }
 
 int32_t ReadSRecFile(const QString &fileName) {
-    QByteArray data;
-    if (!ReadWholeFile(MMisc::LoadPath(fileName), data))
-        return -1;
     ImageLoad load;
     uint8_t record[1 + MaxSRecBytes];   // count, then the count bytes
-    ForEachLine(data, [&](int32_t lineNumber, const char *p, int32_t length) {
+    const bool read = ForEachFileLine(MMisc::LoadPath(fileName), [&](int32_t lineNumber, const char *p, int32_t length) {
         if (length == 0 || p[0] != 'S') {
             Line(QStringLiteral("*WARNING: No 'S' at beginning of line - line ignored "));
             return;
@@ -171,6 +168,8 @@ int32_t ReadSRecFile(const QString &fileName) {
             address = address << 8 | record[i];
         load.StoreRecord(lineNumber, address, record + 1 + addressLength, count - addressLength - 1);
     });
+    if (!read)
+        return -1;
     load.Finish();
     return 0;
 }

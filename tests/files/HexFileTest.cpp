@@ -1,4 +1,5 @@
 #include "tests/files/FilesFixture.h"
+#include "ui/TerminalLog.h"
 
 #include "core/MMemory.h"
 #include "core/MSelections.h"
@@ -105,6 +106,28 @@ TEST(HexChecksum, TwosComplementOfTheSum) {
     EXPECT_EQ(MFiles::HexChecksum(rec, 6, 7), 0xF2);
     const uint8_t zero[] = {0x80, 0x80};
     EXPECT_EQ(MFiles::HexChecksum(zero, 2, 0), 0x00);
+}
+
+// A file of more than one piece of reading: whatever line end falls on the
+// piece boundary, every line is seen once and the line numbers run on.
+TEST_F(FilesTest, HexReadOfALargeFileKeepsLinesAcrossPieces) {
+    const QByteArray record = ":1000000000112233445566778899AABBCCDDEEFFF8";
+    for (const QByteArray &end : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n")}) {
+        SCOPED_TRACE(end == "\r\n" ? "CR LF" : end == "\r" ? "CR" : "LF");
+        // Line 1 is padding that puts the line end of record 23000 at the
+        // last byte of the first MiB, where the pieces meet.
+        const int recordLength = int(record.size() + end.size());
+        const int padding = (1 << 20) - 1 - int(record.size()) - recordLength * 23000 - int(end.size());
+        QByteArray file = QByteArray(padding, 'X') + end;
+        for (int i = 0; i < 23100; ++i)
+            file += (i == 23050 ? record.left(record.size() - 2) + "00" : record) + end;
+        WriteFile(QStringLiteral("big.hex"), file);
+        TerminalLog::instance().ClearTerminal();
+        ASSERT_EQ(MFiles::ReadHexFile(Path("big.hex")), 0);
+        EXPECT_EQ(Lines(), QStringList({"*WARNING: No ':' at beginning of line - line ignored ",
+                                        "*WARNING: Checksum in line 23052 wrong. Read: 0x00, calculated: 0xF8"}));
+        EXPECT_EQ(Selected(), (Ranges{{0, 15}}));
+    }
 }
 
 class HexWrite : public FilesTest {
