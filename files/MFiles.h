@@ -8,7 +8,8 @@
 //
 // Readers: 0 when the file was read (lines that are not usable records are
 // skipped with a "*WARNING: " line naming the line), -1 when it could not be
-// opened or read ("*ERROR: " line; image and selection list unchanged).
+// opened or read ("*ERROR: " line; the selection list unchanged, and the
+// image too unless reading failed in the middle of the file).
 // Writers: 0 when the whole file was written, -1 when it was refused (what
 // it would have to hold cannot be written in the chosen format) or could not
 // be written; both with an "*ERROR: " line, and an existing file is then left
