@@ -1,14 +1,21 @@
 #include "sim/SimTarget.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
+
+#ifdef Q_OS_LINUX
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
 
 namespace sim {
 
 namespace {
 constexpr quint32 kAddressMask = 0xFFFFFF;
 constexpr quint8 kAsc1Flag = 0xD5;
+constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 
 // Divider registers of the first channel, per family.
 constexpr quint32 kVelaS0BG = 0xFEB4, kVelaS0CON = 0xFFB0;
@@ -31,6 +38,22 @@ SimTarget::SimTarget(SimOptions options, QObject *parent) : QObject(parent), opt
     lastAnswerDue_ = rxFree_ = std::numeric_limits<qint64>::min() / 2;
     if (opt_.pacedBaud > 0)
         byteNs_ = std::max<qint64>(1, 10'000'000'000LL / opt_.pacedBaud);
+    armedAt_ = kNever;
+#ifdef Q_OS_LINUX
+    // A QTimer counts whole milliseconds, ten byte times at 115200 baud.
+    if (byteNs_ > 0)
+        wakeFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (wakeFd_ >= 0) {
+        wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+        connect(wakeNotifier_, &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            if (::read(wakeFd_, &expirations, sizeof expirations) < 0 && errno != EAGAIN)
+                return;
+            armedAt_ = kNever;
+            flush();
+        });
+    }
+#endif
 
     for (auto it = opt_.words.cbegin(); it != opt_.words.cend(); ++it)
         setWord(it.key(), it.value());
@@ -48,6 +71,14 @@ SimTarget::SimTarget(SimOptions options, QObject *parent) : QObject(parent), opt
         write(monitorStart_, monitorImage_);
         state_ = State::Monitor;
     }
+}
+
+SimTarget::~SimTarget() {
+    delete wakeNotifier_;
+#ifdef Q_OS_LINUX
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+#endif
 }
 
 // ---- memory ----
@@ -99,7 +130,7 @@ void SimTarget::setCableChannel(int channel) { cable_ = channel ? 1 : 0; }
 
 void SimTarget::resetBoard() {
     out_.clear();
-    timer_.stop();
+    stopTimer();
     endCommand();
     loading_.clear();
     pendingInput_.clear();
@@ -130,20 +161,29 @@ void SimTarget::fromHost(const QByteArray &bytes) {
     for (char c : bytes) {
         if (byteNs_ > 0) {
             rxFree_ = std::max(clock_.nsecsElapsed(), rxFree_) + byteNs_;
+            echo(quint8(c), rxFree_);
             pushOut(rxFree_, {}, {}, quint8(c));
         } else {
-            hostByte(quint8(c), t);
+            echo(quint8(c), t);
+            hostByte(quint8(c));
         }
     }
     lineNow_ = saved;
 }
 
-void SimTarget::hostByte(quint8 b, qint64 at) {
-    ++fromHostCount_;
-    const qint64 echoSkip = fromHostCount_ - opt_.dropEcho;
+// The line itself echoes, whatever the target does. Paced, the echo is
+// queued along with the byte, so a long echo leaves in pieces, not byte by
+// byte.
+void SimTarget::echo(quint8 b, qint64 at) {
+    ++echoCount_;
+    const qint64 echoSkip = echoCount_ - opt_.dropEcho;
     const bool echoLost = opt_.dropEcho > 0 && echoSkip >= 0 && (opt_.dropEchoCount < 0 || echoSkip < opt_.dropEchoCount);
-    if (opt_.kline && !echoLost)  // the line itself echoes, whatever the target does
+    if (opt_.kline && !echoLost)
         pushOut(at, QByteArray(1, char(b)), {});
+}
+
+void SimTarget::hostByte(quint8 b) {
+    ++fromHostCount_;
     if (opt_.dropFromHost == fromHostCount_)
         return;
     if (opt_.corruptFromHost == fromHostCount_)
@@ -187,7 +227,10 @@ void SimTarget::answer(const QByteArray &bytes, bool turnaround) {
         const qint64 due = std::max(std::max(start, lastAnswerDue_) + byteNs_,
                                     lastAnswerDue_ + qint64(opt_.byteGapMs) * 1'000'000);
         lastAnswerDue_ = due;
-        pushOut(due, QByteArray(1, c), {});
+        // Paced, ahead of an echo due at the same moment: the echo was queued
+        // when its byte reached the line, the answer to an earlier byte was
+        // there first.
+        pushOut(due, QByteArray(1, c), {}, -1, byteNs_ > 0);
     }
 }
 
@@ -206,18 +249,80 @@ void SimTarget::later(int ms, std::function<void()> action) {
     pushOut(now() + qint64(std::max(0, ms)) * 1'000'000, {}, std::move(action));
 }
 
-void SimTarget::pushOut(qint64 due, QByteArray data, std::function<void()> action, int fromHost) {
-    out_.emplace(due, Out{std::move(data), std::move(action), fromHost});
+void SimTarget::pushOut(qint64 due, QByteArray data, std::function<void()> action, int fromHost, bool aheadOfEqual) {
+    Out entry{std::move(data), std::move(action), fromHost};
+    if (aheadOfEqual)
+        out_.emplace_hint(out_.lower_bound(due), due, std::move(entry));
+    else
+        out_.emplace(due, std::move(entry));
     armTimer();
 }
 
-// Whole milliseconds, rounded up: paced bytes then go out in the groups that
-// have come due, at the line's rate over time.
+// Paced on Linux, the timerfd is set for the next wake to the nanosecond,
+// and only moved when that comes earlier. Otherwise whole milliseconds,
+// rounded up: paced bytes then go out in the groups that have come due, at
+// the line's rate over time.
 void SimTarget::armTimer() {
     if (out_.empty())
         return;
+#ifdef Q_OS_LINUX
+    if (wakeFd_ >= 0) {
+        const qint64 wake = nextWake();
+        if (wake >= armedAt_)
+            return;
+        armedAt_ = wake;
+        const qint64 wait = std::max<qint64>(1, wake - clock_.nsecsElapsed());  // 0 would disarm it
+        itimerspec spec{};
+        spec.it_value.tv_sec = time_t(wait / 1'000'000'000);
+        spec.it_value.tv_nsec = long(wait % 1'000'000'000);
+        ::timerfd_settime(wakeFd_, 0, &spec, nullptr);
+        return;
+    }
+#endif
     const qint64 wait = out_.begin()->first - clock_.nsecsElapsed();
     timer_.start(int(std::max<qint64>(0, (wait + 999'999) / 1'000'000)));
+}
+
+void SimTarget::stopTimer() {
+    timer_.stop();
+#ifdef Q_OS_LINUX
+    if (wakeFd_ >= 0) {
+        const itimerspec off{};
+        ::timerfd_settime(wakeFd_, 0, &off, nullptr);
+    }
+#endif
+    armedAt_ = kNever;
+}
+
+// The first entry's due time; for the target's bytes, the last of those that
+// follow it back to back within a millisecond (a UART's receive FIFO hands
+// them over together): a long answer wakes the loop about once a
+// millisecond, and the last byte before a pause goes out on time.
+qint64 SimTarget::nextWake() const {
+    auto it = out_.cbegin();
+    qint64 wake = it->first;
+    if (it->second.action || it->second.fromHost >= 0)
+        return wake;
+    const qint64 until = wake + 1'000'000;
+    // The PC's bytes in between may pass when the command in hand takes them
+    // without a word.
+    qsizetype quiet = absorbsQuietly() ? need_ - params_.size() - 1 : 0;
+    for (++it; it != out_.cend() && !it->second.action && it->first <= wake + byteNs_ && it->first <= until; ++it) {
+        if (it->second.fromHost >= 0) {
+            if (quiet-- <= 0)
+                break;
+            continue;
+        }
+        wake = it->first;
+    }
+    return wake;
+}
+
+// A byte of the PC's that only adds to the parameters or data of the command
+// in hand: taken before its time on the wire, nobody can tell, and a block's
+// data costs no wake per byte.
+bool SimTarget::absorbsQuietly() const {
+    return state_ == State::Monitor && !asc1Waiting_ && command_ >= 0 && params_.size() + 1 < need_;
 }
 
 // Bytes due at the same moment go out together; a late event loop does not
@@ -226,13 +331,16 @@ void SimTarget::armTimer() {
 void SimTarget::flush() {
     QByteArray batch;
     qint64 batchDue = 0;
-    while (!out_.empty() && out_.begin()->first <= clock_.nsecsElapsed()) {
-        const qint64 due = out_.begin()->first;
-        Out o = std::move(out_.begin()->second);
-        out_.erase(out_.begin());
+    while (!out_.empty()) {
+        const auto first = out_.begin();
+        if (first->first > clock_.nsecsElapsed() && !(first->second.fromHost >= 0 && absorbsQuietly()))
+            break;
+        const qint64 due = first->first;
+        Out o = std::move(first->second);
+        out_.erase(first);
         lineNow_ = due;
         if (o.fromHost >= 0) {
-            hostByte(quint8(o.fromHost), due);
+            hostByte(quint8(o.fromHost));
             continue;
         }
         if (!batch.isEmpty() && (o.action || (due != batchDue && byteNs_ == 0)))
@@ -247,6 +355,7 @@ void SimTarget::flush() {
     lineNow_ = -1;
     if (!batch.isEmpty())
         emit toHost(batch);
+    armedAt_ = kNever;  // what the wake was set for may have gone out meanwhile
     armTimer();
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 
@@ -128,6 +129,7 @@ public:
     Q_ENUM(State)
 
     explicit SimTarget(SimOptions options = {}, QObject *parent = nullptr);
+    ~SimTarget() override;
 
     const SimOptions &options() const { return opt_; }
     State state() const { return state_; }
@@ -174,7 +176,8 @@ signals:
     void stateChanged(sim::SimTarget::State state);
 
 private:
-    void hostByte(quint8 b, qint64 at);
+    void echo(quint8 b, qint64 at);
+    void hostByte(quint8 b);
     void receive(quint8 b);
     void record(quint8 command, quint32 address, int length);
     qint64 now() const;
@@ -189,8 +192,12 @@ private:
     void answerByte(quint8 b) { answer(QByteArray(1, char(b))); }
     void ack(quint8 b);
     void later(int ms, std::function<void()> action);
-    void pushOut(qint64 due, QByteArray data, std::function<void()> action, int fromHost = -1);
+    void pushOut(qint64 due, QByteArray data, std::function<void()> action, int fromHost = -1,
+                 bool aheadOfEqual = false);
     void armTimer();
+    void stopTimer();
+    qint64 nextWake() const;
+    bool absorbsQuietly() const;
     void flush();
 
     void setState(State s);
@@ -236,6 +243,7 @@ private:
 
     qint64 toHostCount_ = 0;
     qint64 fromHostCount_ = 0;
+    qint64 echoCount_ = 0;     // bytes of the PC's on the line, for the echo faults
     int ackCount_ = 0;
     int checksumCount_ = 0;
     int lastAck_ = -1;
@@ -254,7 +262,11 @@ private:
     qint64 lineNow_ = -1;        // the line time of the event being handled; -1: the clock
     qint64 byteNs_ = 0;          // one byte on the wire, 0 unpaced
     QElapsedTimer clock_;
-    QTimer timer_;
+    QTimer timer_;               // whole milliseconds: unpaced, or without a precise clock
+    // Paced on Linux: a timerfd wakes the loop at the due nanosecond.
+    int wakeFd_ = -1;
+    qint64 armedAt_ = 0;         // the wake the timerfd is set for; the largest value: none
+    QSocketNotifier *wakeNotifier_ = nullptr;
 };
 
 }  // namespace sim
