@@ -272,10 +272,10 @@ void SimTarget::armTimer() {
             return;
         armedAt_ = wake;
         const qint64 wait = std::max<qint64>(1, wake - clock_.nsecsElapsed());  // 0 would disarm it
-        itimerspec spec{};
-        spec.it_value.tv_sec = time_t(wait / 1'000'000'000);
-        spec.it_value.tv_nsec = long(wait % 1'000'000'000);
-        ::timerfd_settime(wakeFd_, 0, &spec, nullptr);
+        itimerspec due{};
+        due.it_value.tv_sec = time_t(wait / 1'000'000'000);
+        due.it_value.tv_nsec = long(wait % 1'000'000'000);
+        ::timerfd_settime(wakeFd_, 0, &due, nullptr);
         return;
     }
 #endif
