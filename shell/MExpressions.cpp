@@ -148,14 +148,11 @@ int32_t RotateRight(int32_t value, int32_t count, int32_t width) {
     return int32_t(v);
 }
 
+// Left by count is right by the rest of the width.
 int32_t RotateLeft(int32_t value, int32_t count, int32_t width) {
     if (count < 1 || width < 1 || width > 31)
         return value;
-    const uint32_t mask = (uint32_t(1) << width) - 1;
-    uint32_t v = uint32_t(value) & mask;
-    for (int32_t i = 0; i < count % width; ++i)
-        v = ((v << 1) | (v >> (width - 1))) & mask;
-    return int32_t(v);
+    return RotateRight(value, width - count % width, width);
 }
 
 int32_t EvaluateExpression(const QString &text) {
