@@ -2,7 +2,6 @@
 #include "core/MMisc.h"
 #include "platform/widgets/QtPlatform.h"
 #include "ui/BatchDialogs.h"
-#include "ui/widgets/FInfo.h"
 #include "ui/widgets/FTamrik.h"
 
 #include <QApplication>
@@ -26,7 +25,6 @@ int main(int argc, char **argv) {
         platform::install(&batchDialogs);
 
     FTamrik::instance();
-    InstallStartupWindows();
     MMain::Main();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 // to a port; --pipe uses the in-memory back end instead.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "link/FComPort.h"
 #include "link/MKernel.h"
@@ -116,7 +117,7 @@ int main(int argc, char **argv) {
     MPreferences::KLine = kline ? 1 : 0;
     MPreferences::KernelAreaStart = int32_t(target.monitorStart());
     MPreferences::KernelAreaEnd = int32_t(target.monitorEnd());
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     MKernel::KernelCount = 0;
     MKernel::CurrentKernel = MKernel::AddKernel();
     MKernel::AddFeature(QStringLiteral("WRITEBLOCK"), -1);

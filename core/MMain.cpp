@@ -8,6 +8,7 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MPreferencesFile.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
@@ -28,8 +29,6 @@
 namespace MMain {
 namespace {
 
-StartupWindows silentWindows;
-StartupWindows *windows = &silentWindows;
 std::function<void(const QString &)> stepHook;
 QString defaultsOverride;
 int scriptStatus = 0;
@@ -47,7 +46,7 @@ void Step(const QString &name) {
 
 void Progress(int value) {
     Step(QStringLiteral("Progress %1").arg(value));
-    windows->SetProgress(value);
+    mainView().SetProgress(value);
 }
 
 // First start: the shipped defaults go into the program folder; a file that
@@ -103,7 +102,6 @@ void TryExit() {
 
 } // namespace
 
-void installStartupWindows(StartupWindows *w) { windows = w ? w : &silentWindows; }
 void SetStepHook(std::function<void(const QString &)> hook) { stepHook = std::move(hook); }
 
 bool BatchMode() { return qEnvironmentVariable("TAMRIK_BATCH") == QLatin1String("1"); }
@@ -139,10 +137,10 @@ void Main() {
 
     // 2., 3.
     Step(QStringLiteral("ShowSplash"));
-    windows->ShowSplash();
+    mainView().ShowSplash();
     Progress(1);
     Step(QStringLiteral("SetHelpFile"));
-    windows->SetHelpFile(MMisc::NativePath(MMisc::AppPath(QStringLiteral("tamrik.hlp"))));
+    mainView().SetHelpFile(MMisc::NativePath(MMisc::AppPath(QStringLiteral("tamrik.hlp"))));
 
     // 4. Tables that the readers fill.
     Step(QStringLiteral("ClearInitRegs"));
@@ -203,9 +201,8 @@ void Main() {
     // 9.
     Step(QStringLiteral("ReadInstructionTable"));
     MPreferences::ReadInstructionTable();
-    MPreferences::TargetState = MPreferences::NotConnected;
     Step(QStringLiteral("RefreshStatus"));
-    mainView().RefreshStatus();
+    MRunState::SetTargetState(MRunState::NotConnected);
     Step(QStringLiteral("RefreshFeatureButtons"));
     mainView().RefreshFeatureButtons();
     Progress(90);
@@ -218,9 +215,9 @@ void Main() {
     Step(QStringLiteral("ClearSelections"));
     MSelections::ClearSelections();
     Step(QStringLiteral("SetControllerType"));
-    windows->SetControllerType(MPreferences::McType);
+    mainView().SetControllerType(MPreferences::McType);
     Step(QStringLiteral("RefreshMemory"));
-    windows->SetMemoryPage(0);
+    mainView().SetMemoryPage(0);
     mainView().RefreshMemory();
 
     // 11.
@@ -233,9 +230,9 @@ void Main() {
     Step(QStringLiteral("RefreshFeatureButtons"));
     mainView().RefreshFeatureButtons();
     Step(QStringLiteral("HideSplash"));
-    windows->HideSplash();
+    mainView().HideSplash();
     Step(QStringLiteral("ShowMainWindow"));
-    windows->ShowMainWindow();
+    mainView().ShowMainWindow();
 
     // 13. Command-line scripts.
     for (int n = 1; n <= MMisc::CommandArgCount(); ++n) {

@@ -1,27 +1,11 @@
 #pragma once
 // Start-up and exit of the program, and the registry of its windows (forms)
 // that loads and scales them. Model code: the windows themselves are reached
-// through StartupWindows and the form registry, which the widget library fills.
+// through the main view and the form registry, which the widget library fills.
 #include <QString>
 #include <functional>
 
 namespace MMain {
-
-// What start-up needs of the windows: the splash window FInfo and the main
-// window FTamrik. The widget library installs the real one; until then (and in
-// model tests) every call does nothing.
-class StartupWindows {
-public:
-    virtual ~StartupWindows() = default;
-    virtual void ShowSplash() {}
-    virtual void SetProgress(int value) { (void)value; }
-    virtual void HideSplash() {}
-    virtual void SetHelpFile(const QString &path) { (void)path; }
-    virtual void SetControllerType(const QString &text) { (void)text; }
-    virtual void SetMemoryPage(int value) { (void)value; }
-    virtual void ShowMainWindow() {}
-};
-void installStartupWindows(StartupWindows *windows); // nullptr: the silent one
 
 // The program's entry: runs once, prepares every table and window in the fixed
 // order, shows the main window, runs the command-line scripts and scales all

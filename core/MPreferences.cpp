@@ -2,13 +2,14 @@
 
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "core/MainView.h"
 
 namespace MPreferences {
 
 void InitSettings() {
-    TargetState = NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     MemUnitCount = 0;
     SfrCount = 0;
     // Tables owned by other modules count from zero until their readers run.

@@ -104,11 +104,6 @@ inline std::array<int16_t, UserScriptCount> UserScriptAssigned{};
 inline std::array<QString, UserScriptCount> UserScriptName;
 
 // Run-time state
-enum TargetStates : int16_t {
-    NotConnected = 0, Connected = 1, UserProgramRunning = 2, RunningAfterGo = 3, Stepping = 4,
-    PassingBreakpoint = 5, SteppingFromBreakpoint = 6, DriverRunning = 7
-};
-inline int16_t TargetState = NotConnected;
 inline int16_t ControllerFamily = 0;   // 0 VELA, 1 QZ, 2 TESK
 inline int32_t KernelAreaStart = 0;    // area of the running monitor kernel
 inline int32_t KernelAreaEnd = -1;

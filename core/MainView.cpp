@@ -1,7 +1,7 @@
 #include "core/MainView.h"
 
 namespace {
-MainView silentView;
+SilentMainView silentView;
 MainView *currentView = &silentView;
 } // namespace
 

@@ -1,30 +1,64 @@
 #pragma once
-// The calls that other subsystems make into the main window. The window
-// implements this interface and installs itself; until then (and in tests
-// that do not install a recording one) every call does nothing, so the model
-// may call them at any time.
+// The calls that other subsystems make into the main window. Every call is
+// pure: a window, a recording test view or the silent view of tools and batch
+// runs must answer each one, so a call added here cannot be forgotten by any
+// of them. Until a window installs itself the silent one answers, so the
+// model may call them at any time.
 #include <QString>
 #include <cstdint>
 
 class MainView {
 public:
     virtual ~MainView() = default;
-    virtual void RefreshStatus() {}
-    virtual void RefreshMemory() {}
-    virtual void RefreshFeatureButtons() {}
-    virtual void RefreshSfrWindow() {}
-    virtual void GotoPage(int32_t page) { (void)page; }
-    virtual void ClearSfrPane() {}
-    virtual void HideRecentScriptItems() {}
+
+    // Start-up: the splash window, the help file and the first showing.
+    virtual void ShowSplash() = 0;
+    virtual void SetProgress(int value) = 0;
+    virtual void HideSplash() = 0;
+    virtual void SetHelpFile(const QString &path) = 0;
+    // The memory view's scroll bar, without moving the first line shown.
+    virtual void SetMemoryPage(int value) = 0;
+    // Shows the main window with the normal mouse pointer.
+    virtual void ShowMainWindow() = 0;
+
+    virtual void RefreshStatus() = 0;
+    virtual void RefreshMemory() = 0;
+    virtual void RefreshFeatureButtons() = 0;
+    virtual void RefreshSfrWindow() = 0;
+    virtual void GotoPage(int32_t page) = 0;
+    virtual void ClearSfrPane() = 0;
+    virtual void HideRecentScriptItems() = 0;
     // Recent-script menu entry index (0 to 15) becomes visible with the caption.
-    virtual void ShowRecentScriptItem(int index, const QString &caption) { (void)index; (void)caption; }
+    virtual void ShowRecentScriptItem(int index, const QString &caption) = 0;
     // The controller-type box of the main window shows the text.
-    virtual void SetControllerType(const QString &text) { (void)text; }
+    virtual void SetControllerType(const QString &text) = 0;
     // True while the SFR list or the terminal pane has the focus: a copy
     // then leaves the clipboard to that control.
-    virtual bool FocusInSfrOrTerminal() const { return false; }
+    virtual bool FocusInSfrOrTerminal() const = 0;
     // The connect button is disabled while a connect runs.
-    virtual void EnableConnectButton(bool on) { (void)on; }
+    virtual void EnableConnectButton(bool on) = 0;
+};
+
+// The view of tools and batch runs without a window: every call does nothing.
+class SilentMainView final : public MainView {
+public:
+    void ShowSplash() override {}
+    void SetProgress(int) override {}
+    void HideSplash() override {}
+    void SetHelpFile(const QString &) override {}
+    void SetMemoryPage(int) override {}
+    void ShowMainWindow() override {}
+    void RefreshStatus() override {}
+    void RefreshMemory() override {}
+    void RefreshFeatureButtons() override {}
+    void RefreshSfrWindow() override {}
+    void GotoPage(int32_t) override {}
+    void ClearSfrPane() override {}
+    void HideRecentScriptItems() override {}
+    void ShowRecentScriptItem(int, const QString &) override {}
+    void SetControllerType(const QString &) override {}
+    bool FocusInSfrOrTerminal() const override { return false; }
+    void EnableConnectButton(bool) override {}
 };
 
 MainView &mainView();

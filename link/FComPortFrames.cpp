@@ -5,6 +5,7 @@
 
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/MKernel.h"
 
@@ -325,7 +326,7 @@ int16_t FComPort::cmd_readsfr(const QString &name) {
     const int32_t address = GetSfrAddress(name);
     if (address < 0)
         return -1;
-    if (TargetState != Connected)
+    if (MRunState::TargetState() != MRunState::Connected)
         return -2;
     // A failed read is passed up (-3): callers that decode the register
     // must not take stale image bytes for the target's value.

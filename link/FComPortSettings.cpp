@@ -5,6 +5,7 @@
 
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MainView.h"
 #include "link/MKernel.h"
 #include "platform/Platform.h"
@@ -180,7 +181,7 @@ void FComPort::BOk_Click() {
             XSerialInterface.setPortOpen(false);
         XSerialInterface.setCommPort(Port);
         bool ok = true;
-        if (TargetState != Connected) {
+        if (MRunState::TargetState() != MRunState::Connected) {
             ok = XSerialInterface.setSettings(CSettings()) && OpenPort();
         } else {
             // The target keeps its link: the port reopens with the old

@@ -3,6 +3,7 @@
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
@@ -57,15 +58,14 @@ bool Launch(int16_t &prompt) {
 
 void AfterLaunch() {
     Line("*Tamrik successfully launched");
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     if (ReadResetConfig() == 0)
         ShowResetConfig();
     InitTarget();   // reports its own failures
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     mainView().RefreshMemory();
     if (MPreferences::RefreshSfr)
         mainView().RefreshSfrWindow();
-    mainView().RefreshStatus();
     mainView().RefreshFeatureButtons();
 }
 } // namespace
@@ -105,13 +105,11 @@ int16_t Reconnect() {
     ClearDriverLoaded();
     if (Port().Cmd_reconnect() == 0) {
         Line("*Monitor ready");
-        MPreferences::TargetState = MPreferences::Connected;
-        mainView().RefreshStatus();
+        MRunState::SetTargetState(MRunState::Connected);
         return 0;
     }
     Line("*ERROR: Monitor not ready");
-    MPreferences::TargetState = MPreferences::NotConnected;
-    mainView().RefreshStatus();
+    MRunState::SetTargetState(MRunState::NotConnected);
     return -1;
 }
 
@@ -121,8 +119,7 @@ int16_t Disconnect() {
         if (!Port().XSerialInterface.PortOpen())
             return;
         Port().XSerialInterface.setPortOpen(false);
-        MPreferences::TargetState = MPreferences::NotConnected;
-        mainView().RefreshStatus();
+        MRunState::SetTargetState(MRunState::NotConnected);
         Line("*disconnect: tamrik disconnected - comm port available");
     });
     return 0;

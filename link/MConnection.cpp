@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "files/MFiles.h"
 #include "link/FComPort.h"
@@ -150,7 +151,7 @@ bool Tamrik_pre() {
 }
 
 int16_t Initiate(int16_t &prompt) {
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     Port().ReleaseLocks();
     ReceiveEventOff off;
     if (prompt == 1 &&

@@ -2,6 +2,7 @@
 
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
 #include "ui/TerminalLog.h"
@@ -9,7 +10,7 @@
 namespace MCommands {
 
 bool RefuseNotConnected() {
-    if (MPreferences::TargetState == MPreferences::Connected)
+    if (MRunState::TargetState() == MRunState::Connected)
         return false;
     Text2Buffer(QStringLiteral("*ERROR: Not Connected to Target") + MMisc::NewLine());
     mainView().RefreshStatus();

@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
@@ -141,8 +142,7 @@ int16_t UploadSelection(int32_t &index) {
     platform::BusyCursor busy;
     if (!MoveBlocks(index, &FComPort::Cmd_Read, "*Upload: ")) {
         Line(QStringLiteral("*ERROR: no data received"));
-        MPreferences::TargetState = MPreferences::NotConnected;
-        mainView().RefreshStatus();
+        MRunState::SetTargetState(MRunState::NotConnected);
         return -1;
     }
     mainView().RefreshMemory();

@@ -2,6 +2,7 @@
 
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MainView.h"
 #include "platform/Platform.h"
 #include "shell/ShellHandlers.h"
@@ -116,7 +117,7 @@ int16_t ExecuteShellCommand(const QString &line, bool checkOnly) {
             Text2Buffer(QStringLiteral("usage: ") + entry->Usage + nl);
     }
     const int16_t result = status != 0 ? int16_t(status) : failure;
-    if (MPreferences::TargetState == MPreferences::Connected) {
+    if (MRunState::TargetState() == MRunState::Connected) {
         mainView().RefreshMemory();
         if (MPreferences::RefreshSfr != 0)
             mainView().RefreshSfrWindow();

@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "platform/Platform.h"
@@ -288,7 +289,7 @@ int32_t EvaluateCondition(const MScript::ScriptCondition &c) {
 namespace MCommands {
 
 int32_t ReadSfrWord(const QString &name) {
-    if (MPreferences::TargetState != MPreferences::Connected)
+    if (MRunState::TargetState() != MRunState::Connected)
         return -1;
     const int32_t address = MPreferences::GetSfrAddress(name);
     if (address < 0)

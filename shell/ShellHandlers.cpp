@@ -4,6 +4,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "core/MainView.h"
 #include "link/FComPort.h"
@@ -87,8 +88,7 @@ void StoreWord(int32_t address, int32_t value) {
 void SetRunning(int16_t result, int16_t state) {
     if (result != 0)
         return;
-    MPreferences::TargetState = state;
-    mainView().RefreshStatus();
+    MRunState::SetTargetState(state);
 }
 
 // Handlers that send frames themselves refuse while another exchange holds
@@ -194,7 +194,7 @@ void Connect(CommandCall &c) {
         prompt = 0;
     }
     c.handlerResult = MCommands::Connect(prompt);
-    SetRunning(c.handlerResult, MPreferences::Connected);
+    SetRunning(c.handlerResult, MRunState::Connected);
 }
 
 // ---- Group 6 -------------------------------------------------------------
@@ -301,7 +301,7 @@ void Srst(CommandCall &c) {
     if (Busy(c))
         return;
     c.handlerResult = FComPort::instance().Cmd_Swreset();
-    SetRunning(c.handlerResult, MPreferences::UserProgramRunning);
+    SetRunning(c.handlerResult, MRunState::UserProgramRunning);
 }
 
 void Jmp(CommandCall &c) {
@@ -311,7 +311,7 @@ void Jmp(CommandCall &c) {
     if (Busy(c))
         return;
     c.handlerResult = FComPort::instance().Cmd_Jmp(address);
-    SetRunning(c.handlerResult, MPreferences::UserProgramRunning);
+    SetRunning(c.handlerResult, MRunState::UserProgramRunning);
 }
 
 void Einit(CommandCall &c) {

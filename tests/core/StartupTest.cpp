@@ -1,6 +1,7 @@
 #include "core/MMain.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
 #include "ui/TerminalLog.h"
@@ -88,7 +89,7 @@ TEST_F(Startup, RunsItsStepsInOrder) {
     // Nothing ends the program after an interactive start.
     EXPECT_TRUE(ends.isEmpty());
     EXPECT_FALSE(MMain::ExitRequested());
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
 }
 
 TEST_F(Startup, MissingConfigurationFilesAreLoggedAndDefaultsStay) {

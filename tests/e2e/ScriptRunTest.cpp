@@ -4,6 +4,7 @@
 // the simulated board's memory back itself.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "link/FComPort.h"
 #include "link/MConnect.h"
 #include "tests/support/SimProcess.h"
@@ -74,7 +75,7 @@ protected:
         for (int32_t a = address; a < address + length; ++a)
             bytes += char(MMemory::GetByte(a));
         port.XSerialInterface.setPortOpen(false);
-        MPreferences::TargetState = MPreferences::NotConnected;
+        MRunState::SetTargetState(MRunState::NotConnected);
         return bytes;
     }
 

@@ -1,6 +1,7 @@
 #include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "link/FComPort.h"
 #include "link/MConnect.h"
@@ -46,7 +47,7 @@ TEST_F(ConnectTest, TakesOverARunningMonitor) {
     dialogs.msgAnswers.push_back(platform::MsgResult::Ok);
     EXPECT_EQ(Connect(1), 0);
     EXPECT_EQ(dialogs.shown, QStringList{"Please reset your Hardware NOW !"});
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::Connected);
     EXPECT_TRUE(Terminal().contains("*send Byte  0+ Loader + TamrikCore\r\n"));
     EXPECT_TRUE(Terminal().contains("*Autobauding Tamrik detected\r\n*Tamrik successfully launched\r\n"));
     EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
@@ -71,7 +72,7 @@ TEST_F(ConnectTest, CancelAtTheResetPromptSendsNothing) {
     EXPECT_EQ(Connect(1), -1);
     EXPECT_TRUE(link.sent().isEmpty());
     EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
 }
 
 TEST_F(ConnectTest, NoAnswerRetriesTheInitByteAndFails) {
@@ -124,7 +125,7 @@ TEST_F(ConnectTest, ALaunchMakesASuspendedConnectionTestGiveUp) {
 
 TEST_F(ConnectTest, DisconnectDuringAFrameWaitsForItsEnd) {
     Start();
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     {
         FComPort::Exchange running(FComPort::instance());
         EXPECT_EQ(MCommands::Disconnect(), 0);
@@ -133,7 +134,7 @@ TEST_F(ConnectTest, DisconnectDuringAFrameWaitsForItsEnd) {
     }
     EXPECT_FALSE(FComPort::instance().XSerialInterface.PortOpen());
     EXPECT_EQ(Terminal(), "*disconnect: tamrik disconnected - comm port available\r\n");
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
 }
 
 TEST_F(ConnectTest, VerdictLines) {
@@ -166,24 +167,24 @@ TEST_F(ConnectTest, ReconnectAndDisconnect) {
     auto &link = Start();
     EXPECT_EQ(MCommands::Reconnect(), 0);
     EXPECT_EQ(Terminal(), "*Monitor ready\r\n");
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::Connected);
     link.target().setSilent(true);
     TerminalLog::instance().ClearTerminal();
     EXPECT_EQ(MCommands::Reconnect(), -1);
     EXPECT_EQ(Terminal(), "*ERROR: Monitor not ready\r\n");
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
     EXPECT_TRUE(FComPort::instance().XSerialInterface.PortOpen());
 
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     TerminalLog::instance().ClearTerminal();
     EXPECT_EQ(MCommands::Disconnect(), 0);
     EXPECT_EQ(Terminal(), "*disconnect: tamrik disconnected - comm port available\r\n");
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
-    MPreferences::TargetState = MPreferences::Connected;
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
+    MRunState::SetTargetState(MRunState::Connected);
     TerminalLog::instance().ClearTerminal();
     EXPECT_EQ(MCommands::Disconnect(), 0);   // already closed: nothing at all
     EXPECT_TRUE(Terminal().isEmpty());
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::Connected);
 }
 
 TEST_F(ConnectTest, PatchRule) {
@@ -315,7 +316,7 @@ TEST_F(FreshLaunch, ADifferentMonitorFailsTheLaunch) {
     EXPECT_TRUE(Terminal().contains("*RECEIVE - Tamrik ERROR: Incorrect Tamrik ACK received ") ||
                 Terminal().contains("*ERROR: No Tamrik Byte received (Tamrik not successful)"))
         << Terminal().toStdString();
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
 }
 
 TEST_F(FreshLaunch, KLinePatchAtALowWordOfZeroIsRefused) {

@@ -1,5 +1,6 @@
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "link/MIdRegisters.h"
 #include "link/MKernel.h"
 #include "tests/support/KernelFixture.h"
@@ -17,7 +18,7 @@ protected:
         Start();
         QLocale::setDefault(QLocale::c());
         testing_support::OneKernel({"READBLOCK"});
-        MPreferences::TargetState = MPreferences::Connected;
+        MRunState::SetTargetState(MRunState::Connected);
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::system());
@@ -59,11 +60,11 @@ TEST_F(IdRegisters, VoltageUsesTheSystemDecimalSign) {
 }
 
 TEST_F(IdRegisters, GuardsComeFirst) {
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     EXPECT_EQ(ShowIdRegisters(), -100);
     EXPECT_EQ(Terminal(), "*ERROR: Not Connected to Target\r\n");
     EXPECT_TRUE(view.calls.contains("RefreshStatus"));
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     MKernel::RemoveFeature("READBLOCK", -1);
     EXPECT_EQ(ShowIdRegisters(), -101);
     EXPECT_TRUE(Terminal().endsWith("*ERROR: Kernel feature not supported \r\n"));

@@ -4,6 +4,7 @@
 #include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/MConnect.h"
 #include "link/MInitTarget.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         SimLinkTest::SetUp();
         testing_support::OneKernel({"WRITEWORD", "EINIT", "READBLOCK", "READWORD"});
-        MPreferences::TargetState = MPreferences::Connected;
+        MRunState::SetTargetState(MRunState::Connected);
         ClearInitRegs();
         Start();
     }
@@ -113,11 +114,11 @@ TEST_F(InitTargetTest, TheListKeepsItsBound) {
 
 TEST_F(InitTargetTest, Guards) {
     AddInitReg("GENERIC1", 0xFE10, 0x1234);
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     EXPECT_EQ(InitTarget(), -100);
     EXPECT_EQ(Terminal(), "*ERROR: Not Connected to Target\r\n");
     EXPECT_TRUE(view.calls.contains("RefreshStatus"));
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
 
     struct Case {
         const char *missing;
@@ -143,7 +144,7 @@ TEST_F(InitTargetTest, EveryConnectInitialisesTheTarget) {
     WriteFile("KERNEL/LOADER.HEX", ":00000001FF\r\n");
     WriteFile("KERNEL/MONITOR.HEX", ":00000001FF\r\n");
     MPreferences::ControllerFamily = 2;   // no reset configuration to read
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     MPreferences::EInit = 1;
     AddInitReg("GENERIC1", 0xFE10, 0x1234);
     int16_t noPrompt = 0;
@@ -153,7 +154,7 @@ TEST_F(InitTargetTest, EveryConnectInitialisesTheTarget) {
                                     "*Initialisation: Call EINIT Command\r\n"))
         << Terminal().toStdString();
     EXPECT_EQ(target().word(0xFE10), 0x1234);
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::Connected);
 }
 
 TEST_F(InitTargetTest, VelaSetsSysconBit2LastBeforeEinit) {

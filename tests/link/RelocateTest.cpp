@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "link/MKernel.h"
 #include "link/MRelocate.h"
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         SimLinkTest::SetUp();
         testing_support::OneKernel({"RELOCATABLE", "WRITEBLOCK", "JMP", "READBLOCK"});
-        MPreferences::TargetState = MPreferences::Connected;
+        MRunState::SetTargetState(MRunState::Connected);
         Launched(Running());
     }
     // The monitor runs; its file holds the same code at the same place.
@@ -143,7 +144,7 @@ TEST_F(Relocate, Guards) {
     EXPECT_EQ(RelocateMonitor(0xE000), -101);
     EXPECT_EQ(Terminal(), "*ERROR: Kernel feature not supported \r\n");
     MKernel::AddFeature("JMP", -1);
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     EXPECT_EQ(RelocateMonitor(0xE000), -100);
     EXPECT_TRUE(Terminal().endsWith("*ERROR: Not Connected to Target\r\n"));
     EXPECT_TRUE(link_->sent().isEmpty());

@@ -1,5 +1,6 @@
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/MKernel.h"
 #include "link/MResetConfig.h"
@@ -78,7 +79,7 @@ protected:
     void SetUp() override {
         SimLinkTest::SetUp();
         Start();
-        MPreferences::TargetState = MPreferences::Connected;
+        MRunState::SetTargetState(MRunState::Connected);
         ResetConfigWord = {};
     }
 };
@@ -102,7 +103,7 @@ TEST_F(ResetConfigRead, ARegisterTheDefinitionsLackStopsTheRead) {
 }
 
 TEST_F(ResetConfigRead, NeedsTheLink) {
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     EXPECT_EQ(ReadResetConfig(), -100);
     EXPECT_EQ(Terminal(), "*ERROR: Not Connected to Target\r\n");
     EXPECT_TRUE(view.calls.contains("RefreshStatus"));

@@ -3,6 +3,7 @@
 // end in the codes of their steps.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/MKernel.h"
 #include "link/FComPort.h"
@@ -208,7 +209,7 @@ protected:
         AddSfr("SP", 0xFE12);
         AddSfr("S0CON", 0xFFB0);
         testing_support::OneKernel();
-        MPreferences::TargetState = MPreferences::Connected;
+        MRunState::SetTargetState(MRunState::Connected);
     }
     static void AddSfr(const char *name, int32_t address) {
         MPreferences::SfrTable[MPreferences::SfrCount].Name = QString::fromLatin1(name);
@@ -237,9 +238,9 @@ TEST_F(SimSfrFrames, AnSfrIsReadByWordWhenTheKernelCanElseByTwoBlocks) {
 
 TEST_F(SimSfrFrames, AnSfrIsNotReadWhileNotConnectedOrUnknown) {
     Start();
-    MPreferences::TargetState = MPreferences::UserProgramRunning;
+    MRunState::SetTargetState(MRunState::UserProgramRunning);
     EXPECT_EQ(port().cmd_readsfr(QStringLiteral("S0CON")), -2);
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     EXPECT_EQ(port().cmd_readsfr(QStringLiteral("NOSUCH")), -1);
     EXPECT_TRUE(link_->sent().isEmpty());
 }

@@ -2,6 +2,7 @@
 // target: the block walk, progress lines, report, abort and failed blocks.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "link/MKernel.h"
 #include "link/MTransfers.h"
@@ -49,7 +50,7 @@ protected:
     void SetUp() override {
         SimLinkTest::SetUp();
         testing_support::OneKernel({"WRITEBLOCK", "READBLOCK"});
-        MPreferences::TargetState = MPreferences::Connected;
+        MRunState::SetTargetState(MRunState::Connected);
         MPreferences::UserAbort = 0;
         Start();
     }
@@ -234,7 +235,7 @@ TEST_F(Transfers, FailedBlocksStopTheWalk) {
         ASSERT_EQ(MMemory::GetFlags(a), MMemory::Defined | (a == 0x70000 + 1100 ? MMemory::InSync : 0)) << a;
     }
     EXPECT_FALSE(view.calls.contains("RefreshMemory"));
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::Connected);
 
     // Upload: the link counts as lost.
     Start(options);
@@ -242,13 +243,13 @@ TEST_F(Transfers, FailedBlocksStopTheWalk) {
     int32_t all = -1;
     EXPECT_EQ(UploadSelection(all), -1);
     EXPECT_TRUE(Terminal().endsWith("*Upload:  1024 bytes \r\n*ERROR: no data received\r\n"));
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
     EXPECT_TRUE(view.calls.contains("RefreshStatus"));
     EXPECT_FALSE(view.calls.contains("RefreshMemory"));
 
     // Download: a range into the monitor's own area is refused at that block;
     // the blocks before it stay written and marked.
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     Start();
     ClearLog();
     const int32_t kernel = MPreferences::KernelAreaStart;
@@ -278,14 +279,15 @@ TEST_F(Transfers, CompareCatchesAWriteThatLies) {
 TEST_F(Transfers, GuardsComeFirst) {
     Select({{0x90000, 0x9000F}});
     int32_t all = -1;
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
+    view.calls.clear();
     EXPECT_EQ(DownloadSelection(), -100);
     EXPECT_EQ(UploadSelection(all), -100);
     EXPECT_EQ(CompareSelection(QString()), -100);
     EXPECT_EQ(Terminal(), QString("*ERROR: Not Connected to Target\r\n").repeated(3));
     EXPECT_EQ(view.calls.count("RefreshStatus"), 3);
 
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     MKernel::RemoveFeature("READBLOCK", -1);
     EXPECT_EQ(UploadSelection(all), -101);
     EXPECT_EQ(CompareSelection(QString()), -101);

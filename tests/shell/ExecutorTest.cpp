@@ -1,6 +1,7 @@
 // The executor's frame: echo, rejection messages, result, redraws, masking;
 // and the help and log-file commands that run inside it.
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
 #include "shell/MShellcommands.h"
@@ -115,13 +116,13 @@ TEST_F(Executor, RedrawsAfterEveryCallWhileConnected) {
     };
     for (const RedrawCase &c : cases) {
         SCOPED_TRACE(c.line);
-        MPreferences::TargetState = c.state;
+        MRunState::SetTargetState(c.state);
         MPreferences::RefreshSfr = c.refreshSfr;
         view.calls.clear();
         ExecuteShellCommand(QString::fromLatin1(c.line), c.checkOnly);
         EXPECT_EQ(view.calls, c.calls);
     }
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
 }
 
 TEST_F(Executor, PasswordsAreMaskedInTheEchoAndTheLogFile) {

@@ -1,4 +1,5 @@
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "platform/Platform.h"
 #include "shell/MExpressions.h"
 #include "shell/MVariables.h"
@@ -14,7 +15,7 @@ class ExpressionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MVariables::ScriptVariables.fill(0);
-        MPreferences::TargetState = MPreferences::NotConnected;
+        MRunState::SetTargetState(MRunState::NotConnected);
     }
     void TearDown() override {
         MVariables::ScriptVariables.fill(0);

@@ -2,6 +2,7 @@
 // and the monitor commands against the simulated target.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "link/MKernel.h"
 #include "shell/MExecutor.h"
@@ -109,11 +110,11 @@ protected:
         MShellcommands::InitShellCommands();
         ScriptVariables.fill(0);
         testing_support::OneKernel({"WRITEBLOCK"});
-        MPreferences::TargetState = MPreferences::Connected;
+        MRunState::SetTargetState(MRunState::Connected);
         Start();
     }
     void TearDown() override {
-        MPreferences::TargetState = MPreferences::NotConnected;
+        MRunState::SetTargetState(MRunState::NotConnected);
         SimLinkTest::TearDown();
     }
     sim::SimTarget &target() { return link_->target(); }
@@ -171,15 +172,15 @@ TEST_F(TargetHandlers, WriteSequenceNeedsItsKernelFeature) {
 TEST_F(TargetHandlers, JumpMarksTheUserProgramAndAFailureKeepsTheState) {
     view.calls.clear();
     EXPECT_EQ(Exec(QStringLiteral("_jmp 2000")), 0);
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::UserProgramRunning);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::UserProgramRunning);
     EXPECT_TRUE(view.calls.contains("RefreshStatus"));
     EXPECT_EQ(target().lastRunAddress(), 0x2000u);
 
     Start();
-    MPreferences::TargetState = MPreferences::Connected;
+    MRunState::SetTargetState(MRunState::Connected);
     target().setSilent(true);
     EXPECT_EQ(Exec(QStringLiteral("_jmp 2000")), 28674);
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::Connected);
 }
 
 TEST_F(TargetHandlers, MonitorCommandsOfTheMiscGroup) {
@@ -194,7 +195,7 @@ TEST_F(TargetHandlers, MonitorCommandsOfTheMiscGroup) {
 
     EXPECT_EQ(Exec(QStringLiteral("_srst")), 0);
     EXPECT_EQ(target().resetCount(), 1);
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::UserProgramRunning);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::UserProgramRunning);
 }
 
 TEST_F(TargetHandlers, ConnectTakesOnlyNoPromptAndDisconnectEndsTheState) {
@@ -202,13 +203,13 @@ TEST_F(TargetHandlers, ConnectTakesOnlyNoPromptAndDisconnectEndsTheState) {
     EXPECT_TRUE(link_->sent().isEmpty());
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(Exec(QStringLiteral("_disconnect")), 0);
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
     // The running monitor answers again on the reopened port.
     EXPECT_EQ(Exec(QStringLiteral("_reconnect")), 0);
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::Connected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::Connected);
     target().setSilent(true);
     EXPECT_EQ(Exec(QStringLiteral("_reconnect")), int16_t(0x5002));
-    EXPECT_EQ(MPreferences::TargetState, MPreferences::NotConnected);
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
 }
 
 TEST_F(TargetHandlers, SetPSwitchesTheNamedLine) {

@@ -5,6 +5,7 @@
 #include "core/MSfrDefs.h"
 #include "link/MKernel.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
 #include "shell/MExpressions.h"
@@ -224,14 +225,14 @@ protected:
         MPreferences::SfrTable[1].Name = QStringLiteral("CAFE");   // also a hexadecimal number
         MPreferences::SfrTable[1].Address = 0xFE00;
         MPreferences::SfrCount = 2;
-        MPreferences::TargetState = MPreferences::Connected;
+        MRunState::SetTargetState(MRunState::Connected);
         Start();
         link_->target().setWord(0xFF12, 0x0410);
         link_->target().setWord(0xFE00, 0x0000);
     }
     void TearDown() override {
         MPreferences::SfrCount = 0;
-        MPreferences::TargetState = MPreferences::NotConnected;
+        MRunState::SetTargetState(MRunState::NotConnected);
         MVariables::ScriptVariables.fill(0);
         SimLinkTest::TearDown();
     }
@@ -252,7 +253,7 @@ TEST_F(SfrOperands, ExpressionsAndConditionsReadTheRegisterEachTime) {
     EXPECT_EQ(MVariables::EvaluateCondition(condition), 0);
 
     // Not connected: no read is sent, the expression fails, the condition is false.
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     const qsizetype sent = link_->sent().size();
     EXPECT_EQ(MCommands::ReadSfrWord(QStringLiteral("SYSCON")), -1);
     EXPECT_EQ(MScript::EvaluateExpression(QStringLiteral("SYSCON+1")), -1);
@@ -277,7 +278,7 @@ TEST_F(SfrOperands, AssignWritesAnSfrWithoutTouchingTheImage) {
 TEST_F(SfrOperands, PrintShowsAnSfrWordOrSaysItCouldNotBeRead) {
     EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_print SYSCON=,syscon"), false), 0);
     EXPECT_TRUE(Terminal().contains("\r\nSYSCON=0410\r\n")) << Terminal().toStdString();
-    MPreferences::TargetState = MPreferences::NotConnected;
+    MRunState::SetTargetState(MRunState::NotConnected);
     TerminalLog::instance().ClearTerminal();
     EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_print A,SYSCON,B"), false), 0);
     EXPECT_TRUE(Terminal().contains("\r\nAB\r\n")) << Terminal().toStdString();

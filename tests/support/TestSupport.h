@@ -32,6 +32,12 @@ public:
 
 class RecordingMainView final : public MainView {
 public:
+    void ShowSplash() override { calls << QStringLiteral("ShowSplash"); }
+    void SetProgress(int value) override { calls << QStringLiteral("SetProgress %1").arg(value); }
+    void HideSplash() override { calls << QStringLiteral("HideSplash"); }
+    void SetHelpFile(const QString &path) override { calls << QStringLiteral("SetHelpFile ") + path; }
+    void SetMemoryPage(int value) override { calls << QStringLiteral("SetMemoryPage %1").arg(value); }
+    void ShowMainWindow() override { calls << QStringLiteral("ShowMainWindow"); }
     void RefreshStatus() override { calls << QStringLiteral("RefreshStatus"); }
     void RefreshMemory() override { calls << QStringLiteral("RefreshMemory"); }
     void RefreshFeatureButtons() override { calls << QStringLiteral("RefreshFeatureButtons"); }
@@ -43,6 +49,9 @@ public:
         calls << QStringLiteral("ShowRecentScriptItem %1 %2").arg(index).arg(caption);
     }
     void SetControllerType(const QString &text) override { calls << QStringLiteral("SetControllerType ") + text; }
+    bool FocusInSfrOrTerminal() const override { return focusInSfrOrTerminal; }
+    void EnableConnectButton(bool on) override { calls << QStringLiteral("EnableConnectButton %1").arg(on); }
+    bool focusInSfrOrTerminal = false;
     QStringList calls;
 };
 

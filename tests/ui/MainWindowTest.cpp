@@ -1,4 +1,5 @@
 #include "core/MMain.h"
+#include "core/MPreferencesFile.h"
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
 #include "ui/BatchDialogs.h"
@@ -90,11 +91,10 @@ TEST_F(MainWindow, ClosingAsksForTheExitAndCannotBeCancelled) {
 }
 
 TEST_F(MainWindow, StartupFillsTheWindowsBeforeShowingTheMainWindow) {
-    InstallStartupWindows();
+    installMainView(w);
     WriteFile("mctypes.dat", "");
     w->hide();
     MMain::Main();
-    MMain::installStartupWindows(nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(FInfo::instance().isVisible());
     EXPECT_EQ(w->TController->text(), "MKARDU_BB");
@@ -102,6 +102,14 @@ TEST_F(MainWindow, StartupFillsTheWindowsBeforeShowingTheMainWindow) {
     EXPECT_EQ(FInfo::instance().windowTitle(), "Launching Tamrik");
     EXPECT_TRUE(MScaleForms::IsRegistered("FTamrik") && MScaleForms::IsRegistered("FInfo"));
     w->hide();
+}
+
+TEST_F(MainWindow, TheControllerTypeOfAPreferencesFileReachesTheWindow) {
+    installMainView(w);
+    w->TController->clear();
+    WriteFile("default.ini", "[Controller]\r\nMCTYPE=MQZ_E1\r\n");
+    MPreferences::ReadPreferences("default.ini");
+    EXPECT_EQ(w->TController->text(), "MQZ_E1");
 }
 
 TEST_F(MainWindow, ScalingIsRelativeAndFollowsTheFonts) {

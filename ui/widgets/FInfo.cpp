@@ -1,12 +1,9 @@
 #include "ui/widgets/FInfo.h"
 
 #include "core/MMain.h"
-#include "ui/widgets/FTamrik.h"
 #include "ui/widgets/FormScale.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -16,29 +13,6 @@ const bool registered = [] {
                               [](double x, double y) { ScaleWidget(&FInfo::instance(), x, y); });
     return true;
 }();
-
-// Start-up runs before the event loop: let the splash paint, take no input.
-void Paint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-class WidgetStartup final : public MMain::StartupWindows {
-public:
-    void ShowSplash() override {
-        FInfo::instance().show();
-        Paint();
-    }
-    void SetProgress(int value) override {
-        FInfo::instance().XProgress->setValue(value);
-        Paint();
-    }
-    void HideSplash() override { FInfo::instance().hide(); }
-    void SetHelpFile(const QString &path) override { FTamrik::instance().SetHelpFile(path); }
-    void SetControllerType(const QString &text) override { FTamrik::instance().TController->setText(text); }
-    void SetMemoryPage(int) override {} // the memory view's scroll bar comes with the view
-    void ShowMainWindow() override {
-        FTamrik::instance().show();
-        FTamrik::instance().unsetCursor();
-    }
-};
 } // namespace
 
 FInfo &FInfo::instance() {
@@ -56,9 +30,4 @@ FInfo::FInfo() : QWidget(nullptr, Qt::Dialog) {
     XProgress->setRange(0, 100);
     layout->addWidget(XProgress);
     resize(340, 90);
-}
-
-void InstallStartupWindows() {
-    static WidgetStartup startup;
-    MMain::installStartupWindows(&startup);
 }

@@ -13,6 +13,3 @@ public:
 private:
     FInfo();
 };
-
-// Installs the window side of start-up (splash and main window).
-void InstallStartupWindows();

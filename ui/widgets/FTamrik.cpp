@@ -3,15 +3,18 @@
 #include "core/MMain.h"
 #include "platform/Platform.h"
 #include "ui/TerminalLog.h"
+#include "ui/widgets/FInfo.h"
 #include "ui/widgets/FormScale.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -23,6 +26,9 @@ const bool registered = [] {
                               [](double x, double y) { ScaleWidget(&FTamrik::instance(), x, y); });
     return true;
 }();
+
+// Start-up runs before the event loop: let the splash paint, take no input.
+void PaintStartup() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 QFrame *Room(const QString &name, QWidget *parent) {
     auto *f = new QFrame(parent);
@@ -132,6 +138,27 @@ FTamrik::FTamrik() {
     connect(TTerminal, &TerminalPane::copyRequested, this, &FTamrik::TTerminal_Copy2Clipboard);
     installMainView(this);
 }
+
+void FTamrik::ShowSplash() {
+    FInfo::instance().show();
+    PaintStartup();
+}
+
+void FTamrik::SetProgress(int value) {
+    FInfo::instance().XProgress->setValue(value);
+    PaintStartup();
+}
+
+void FTamrik::HideSplash() { FInfo::instance().hide(); }
+
+void FTamrik::ShowMainWindow() {
+    show();
+    unsetCursor();
+}
+
+void FTamrik::SetControllerType(const QString &text) { TController->setText(text); }
+
+bool FTamrik::FocusInSfrOrTerminal() const { return TTerminal->hasFocus(); }
 
 void FTamrik::Text2Buffer(const QString &text) { TerminalLog::instance().Text2Buffer(text); }
 

@@ -37,17 +37,26 @@ public:
     void RefreshTerminalWindow();
     void TTerminal_Copy2Clipboard();
 
-    // MainView: the status bar, feature buttons, memory view and SFR pane
-    // that draw here come with their own issues.
+    // MainView. The status bar, feature buttons, memory view, SFR pane,
+    // recent-script menu and connect button do not draw here yet.
+    void ShowSplash() override;
+    void SetProgress(int value) override;
+    void HideSplash() override;
+    void SetHelpFile(const QString &path) override { helpFile_ = path; }
+    void SetMemoryPage(int) override {}
+    void ShowMainWindow() override;
     void RefreshStatus() override {}
     void RefreshMemory() override {}
     void RefreshFeatureButtons() override {}
     void RefreshSfrWindow() override {}
-    void GotoPage(int32_t page) override { (void)page; }
+    void GotoPage(int32_t) override {}
     void ClearSfrPane() override {}
     void HideRecentScriptItems() override {}
+    void ShowRecentScriptItem(int, const QString &) override {}
+    void SetControllerType(const QString &text) override;
+    bool FocusInSfrOrTerminal() const override;
+    void EnableConnectButton(bool) override {}
 
-    void SetHelpFile(const QString &path) { helpFile_ = path; }
     const QString &HelpFile() const { return helpFile_; }
 
     // Controls
