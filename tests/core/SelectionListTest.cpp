@@ -1,6 +1,7 @@
 #include "core/MMemory.h"
 #include "core/MSelections.h"
 #include "platform/Platform.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -19,6 +20,7 @@ Ranges Current() {
 }
 
 struct MergeCase {
+    const char *name;
     Ranges added;
     Ranges expected;
 };
@@ -34,11 +36,13 @@ TEST_P(SelectionMerge, SortsAndMerges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectionMerge, ::testing::Values(
-    MergeCase{{{0x200, 0x2FF}, {0x100, 0x1FF}}, {{0x100, 0x2FF}}},                    // touching
-    MergeCase{{{0x100, 0x1FF}, {0x201, 0x2FF}}, {{0x100, 0x1FF}, {0x201, 0x2FF}}},    // one gap byte
-    MergeCase{{{0x100, 0x1FF}, {0x300, 0x3FF}, {0x180, 0x350}}, {{0x100, 0x3FF}}},    // bridge
-    MergeCase{{{0x100, 0x3FF}, {0x180, 0x200}}, {{0x100, 0x3FF}}},                    // inside
-    MergeCase{{{0x500, 0x500}, {0x100, 0x100}, {0x300, 0x300}}, {{0x100, 0x100}, {0x300, 0x300}, {0x500, 0x500}}}));
+    MergeCase{"Touching", {{0x200, 0x2FF}, {0x100, 0x1FF}}, {{0x100, 0x2FF}}},
+    MergeCase{"OneGapByte", {{0x100, 0x1FF}, {0x201, 0x2FF}}, {{0x100, 0x1FF}, {0x201, 0x2FF}}},
+    MergeCase{"Bridge", {{0x100, 0x1FF}, {0x300, 0x3FF}, {0x180, 0x350}}, {{0x100, 0x3FF}}},
+    MergeCase{"Inside", {{0x100, 0x3FF}, {0x180, 0x200}}, {{0x100, 0x3FF}}},
+    MergeCase{"SortedBySingleBytes", {{0x500, 0x500}, {0x100, 0x100}, {0x300, 0x300}},
+              {{0x100, 0x100}, {0x300, 0x300}, {0x500, 0x500}}}),
+                         testing_support::CaseName());
 
 TEST(SelectionList, RemoveAndMoveCheckTheIndex) {
     ClearSelections();

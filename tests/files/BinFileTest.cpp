@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MSelections.h"
 #include "files/MFiles.h"
+#include "tests/support/CaseName.h"
 
 using namespace files_test;
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BinRead, ::testing::Values(
     ReadCase{"OneBlockAndOneByte", 1025, 0x1000, {{0x1000, 0x1400}}},
     ReadCase{"TwoBlocks", 2048, 0x1000, {{0x1000, 0x17FF}}},
     ReadCase{"EndingAtTheLastAddress", 0x100, 0x100FF00, {{0x100FF00, 0x100FFFF}}}),
-    CaseName());
+    testing_support::CaseName());
 
 TEST_F(FilesTest, BinReadBeyondTheImageOrUnreadableIsRefusedWhole) {
     PutDefined(0x40, "\x77");
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BinWrite, ::testing::Values(
     WriteCase{"FillFF", 0xFF, QByteArray("\x10\x11\x12\x13\xFF\xFF\xFF\xFF\x18\x19", 10)},
     WriteCase{"Fill00", 0, QByteArray("\x10\x11\x12\x13\x00\x00\x00\x00\x18\x19", 10)},
     WriteCase{"NoFill", -1, QByteArray("\x10\x11\x12\x13\x18\x19", 6)}),
-    CaseName());
+    testing_support::CaseName());
 
 TEST_F(FilesTest, BinWriteFillsAnUnloadedByteInARangeAndRefusesItWithoutFill) {
     PutDefined(0, "\x01\x02\x03");

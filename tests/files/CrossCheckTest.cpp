@@ -6,6 +6,7 @@
 #include "core/MMemory.h"
 #include "core/MSelections.h"
 #include "files/MFiles.h"
+#include "tests/support/CaseName.h"
 
 #include <functional>
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolWritesWeRead, ::testing::Values(
     ToolWrites{"SrecCatS28At10FFF0", "srec_cat",
                {"IN", "-binary", "-offset", "0x10FFF0", "-o", "OUT", "-motorola", "-address-length=3"}, true, 0x10FFF0,
                0x1234}),
-    CaseName());
+    testing_support::CaseName());
 
 struct WeWrite {
     const char *name;
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WeWriteToolReads, ::testing::Values(
             0x20108},
     WeWrite{"S19BlockSrecCat", [](const QString &f) { return WriteSRecBlock(f, 0x100, 0xFFFF, 252, 19); }, "srec_cat",
             CatSRec, 0x100, 0xFF00}),
-    CaseName());
+    testing_support::CaseName());
 
 // Every format at every record size, from 1 to the format's largest, reads
 // back through objcopy as the same bytes.

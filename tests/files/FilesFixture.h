@@ -44,12 +44,6 @@ struct ReadCase {
     std::vector<std::pair<int32_t, uint8_t>> bytes;   // address, value
 };
 
-// Names the instances of a parameterised suite by their case's name.
-struct CaseName {
-    template <class Info>
-    std::string operator()(const Info &info) const { return std::string(info.param.name); }
-};
-
 class FilesTest : public testing_support::TamrikTest {
 protected:
     // The terminal lines, without their CR LF.

@@ -4,6 +4,7 @@
 #include "core/MMemory.h"
 #include "core/MSelections.h"
 #include "files/MFiles.h"
+#include "tests/support/CaseName.h"
 
 
 using namespace files_test;
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexRead, ::testing::Values(
              {"*WARNING: Line 3 lies beyond the memory image - line ignored"}, {{0x1000FFF, 0x5A}, {0x100FFFF, 0}}},
     ReadCase{"AddressRecordWithoutValue", ":0100000401FA\r\n" + Data00, {{0, 1}},
              {"*WARNING: Line 1 has no address value - line ignored"}, {}}),
-    CaseName());
+    testing_support::CaseName());
 
 TEST_F(FilesTest, HexReadSetsDefinedClearsInSyncKeepsOtherFlagsAndOldBytes) {
     PutDefined(0x500, "\x11\x22");
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexWriteRefused, ::testing::Values(
                 "*ERROR: Address 100000 needs 32-bit address records - nothing written"},
     RefusedCase{"BlockBeyondTheImage", 16, 4, 0x1000000, 0x1010000,
                 "*ERROR: Block 1000000 to 1010000 lies outside the memory image - nothing written"}),
-    CaseName());
+    testing_support::CaseName());
 
 TEST_F(HexWrite, FileThatCannotBeCreatedIsAnError) {
     PutDefined(0, "\x01");
@@ -227,13 +228,14 @@ TEST_F(HexWrite, WritersLeaveImageAndFlagsAlone) {
 }
 
 struct RoundTrip {
+    const char *name;
     int32_t recordSize, type;
 };
 
 class HexRoundTrip : public FilesTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(HexRoundTrip, WriteThenReadGivesTheSameImageAndRanges) {
-    const auto [recordSize, type] = GetParam();
+    const int32_t recordSize = GetParam().recordSize, type = GetParam().type;
     const Ranges ranges = type == 2 ? Ranges{{0, 0}, {0x1FF80, 0x2007F}, {0x30001, 0x3FFFF}, {0xFFF00, 0xFFFFF}}
                                     : Ranges{{0, 0}, {0x1FF80, 0x2007F}, {0x30001, 0x3FFFF}, {0xFFFF00, 0x100FFFF}};
     uint32_t seed = 1;
@@ -263,7 +265,9 @@ TEST_P(HexRoundTrip, WriteThenReadGivesTheSameImageAndRanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HexRoundTrip,
-                         ::testing::Values(RoundTrip{1, 4}, RoundTrip{16, 2}, RoundTrip{32, 4}, RoundTrip{255, 4},
-                                           RoundTrip{255, 2}));
+                         ::testing::Values(RoundTrip{"LinearSize1", 1, 4}, RoundTrip{"SegmentSize16", 16, 2},
+                                           RoundTrip{"LinearSize32", 32, 4}, RoundTrip{"LinearSize255", 255, 4},
+                                           RoundTrip{"SegmentSize255", 255, 2}),
+                         testing_support::CaseName());
 
 } // namespace

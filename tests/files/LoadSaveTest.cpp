@@ -5,6 +5,7 @@
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
 #include "files/MLoadSave.h"
+#include "tests/support/CaseName.h"
 
 #include <QDir>
 #include <functional>
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Operations, ::testing::Values(
                   {"*ERROR: Format 20 not possible (19, 28 or 37) - nothing written"}, {}},
     OperationCase{"SaveBinary", [] { return SaveBinFile("s.bin", 0xFF); }, 0,
                   {"*Save Binary: selection written to binary file"}, {}}),
-    CaseName());
+    testing_support::CaseName());
 
 TEST_F(LoadSave, SavedSRecAndBinaryFilesHoldTheSelection) {
     PutDefined(0x10, "\x01\x02");

@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MSelections.h"
 #include "files/MFiles.h"
+#include "tests/support/CaseName.h"
 
 using namespace files_test;
 
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SRecRead, ::testing::Values(
              {"*WARNING: Line 1 lies beyond the memory image - line ignored",
               "*WARNING: Line 2 lies beyond the memory image - line ignored"},
              {{0x100FFFF, 0xAA}}}),
-    CaseName());
+    testing_support::CaseName());
 
 TEST_F(FilesTest, SRecReadSetsDefinedClearsInSyncAndDeselectsEarlierLoads) {
     PutDefined(0x500, "\x11");
@@ -133,16 +134,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SRecWriteRefused, ::testing::Values(
     RefusedCase{"EndRecordOnlyAbove64K", 16, 19, 0x10000, 0, "*ERROR: Address 010000 cannot be written in format 19 - nothing written"},
     RefusedCase{"BlockBeyondTheImage", 16, 37, 0x100FF00, 0x1010000,
                 "*ERROR: Block 100FF00 to 1010000 lies outside the memory image - nothing written"}),
-    CaseName());
+    testing_support::CaseName());
 
 struct RoundTrip {
+    const char *name;
     int32_t recordSize, format;
 };
 
 class SRecRoundTrip : public FilesTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(SRecRoundTrip, WriteThenReadGivesTheSameImageAndRanges) {
-    const auto [recordSize, format] = GetParam();
+    const int32_t recordSize = GetParam().recordSize, format = GetParam().format;
     const Ranges ranges = format == 19   ? Ranges{{0, 0}, {0x1F80, 0x207F}, {0xF001, 0xFFFF}}
                           : format == 28 ? Ranges{{0, 0}, {0x1FF80, 0x2007F}, {0xFFF001, 0xFFFFFF}}
                                          : Ranges{{0, 0}, {0x1FF80, 0x2007F}, {0xFFF001, 0x100FFFF}};
@@ -164,7 +166,9 @@ TEST_P(SRecRoundTrip, WriteThenReadGivesTheSameImageAndRanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SRecRoundTrip,
-                         ::testing::Values(RoundTrip{1, 19}, RoundTrip{252, 19}, RoundTrip{16, 28}, RoundTrip{251, 28},
-                                           RoundTrip{32, 37}, RoundTrip{250, 37}));
+                         ::testing::Values(RoundTrip{"S19Size1", 1, 19}, RoundTrip{"S19Size252", 252, 19},
+                                           RoundTrip{"S28Size16", 16, 28}, RoundTrip{"S28Size251", 251, 28},
+                                           RoundTrip{"S37Size32", 32, 37}, RoundTrip{"S37Size250", 250, 37}),
+                         testing_support::CaseName());
 
 } // namespace

@@ -1,6 +1,7 @@
 // Faults the simulator can play: lost, flipped and late bytes, wrong
 // acknowledges, silence, writes that store nothing.
 #include "SimHost.h"
+#include "tests/support/CaseName.h"
 
 #include <QElapsedTimer>
 #include <functional>
@@ -80,8 +81,7 @@ TEST_P(Faults, PlayOutOnTheLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(kFaults),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(kFaults), testing_support::CaseName());
 
 TEST(SlowAnswers, AnswerIsLateButTheEchoIsNot) {
     sim::SimOptions o = running();

@@ -2,6 +2,7 @@
 // relocated kernel, and the launch checked against the files.
 #include "SimHost.h"
 #include "sim/KernelImage.h"
+#include "tests/support/CaseName.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -166,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExactLaunch,
                          ::testing::Values(ExactCase{"the kernel's bytes", -1, -1, false},
                                            ExactCase{"K-line, the kernel's bytes", -1, -1, true},
                                            ExactCase{"a loader byte differs", 3, -1, false},
-                                           ExactCase{"the last monitor byte differs", -1, 5, true}),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+                                           ExactCase{"the last monitor byte differs", -1, 5, true}), testing_support::CaseName());
 
 TEST(ExactLaunch, RunningMonitorHasTheKernelsCodeInPlace) {
     sim::SimOptions o = running();

@@ -1,5 +1,6 @@
 // The bootstrap handshake and the download of loader and monitor.
 #include "SimHost.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ QByteArray pattern(int length, int seed) {
 }
 
 struct LaunchCase {
+    const char *name;
     bool kline;
     bool loaderAck;
     int chunk;  // 0: each part in one piece
@@ -64,9 +66,13 @@ TEST_P(Launch, HandshakeLoaderMonitorThenCommands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, Launch,
-                         ::testing::Values(LaunchCase{false, true, 0}, LaunchCase{false, false, 0},
-                                           LaunchCase{true, true, 0}, LaunchCase{false, true, 1},
-                                           LaunchCase{true, false, 5}));
+                         ::testing::Values(LaunchCase{"RS232", false, true, 0},
+                                           LaunchCase{"RS232 without loader acknowledge", false, false, 0},
+                                           LaunchCase{"K-line", true, true, 0},
+                                           LaunchCase{"RS232 byte by byte", false, true, 1},
+                                           LaunchCase{"K-line without loader acknowledge in pieces of 5", true,
+                                                      false, 5}),
+                         testing_support::CaseName());
 
 TEST(Bootstrap, OnlyTheInitByteIsAnswered) {
     SimTarget target;

@@ -1,6 +1,7 @@
 // The line itself: pacing at the baud rate, bytes injected by the target,
 // and the trace of the frames the monitor served.
 #include "SimHost.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,7 @@ TEST_P(Pacing, BytesInOrderAndOverTime) {
     EXPECT_EQ(target.read(0x3000, 120), data) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Pacing, ::testing::ValuesIn(kPaces),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, Pacing, ::testing::ValuesIn(kPaces), testing_support::CaseName());
 
 TEST(Pacing, TurnaroundKeepsTheAnswerApartFromTheEcho) {
     sim::SimOptions o = running();

@@ -1,6 +1,7 @@
 // The monitor's command frames over simulated memory, with the monitor
 // already running.
 #include "SimHost.h"
+#include "tests/support/CaseName.h"
 
 #include <QElapsedTimer>
 #include <functional>
@@ -76,8 +77,7 @@ TEST_P(MonitorFrames, AnswerAndEffect) {
     EXPECT_TRUE(target.protocolErrors().isEmpty()) << target.protocolErrors().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, MonitorFrames, ::testing::ValuesIn(kFrames),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Frames, MonitorFrames, ::testing::ValuesIn(kFrames), testing_support::CaseName());
 
 TEST(MonitorInput, AnyChunkingGivesTheSameAnswer) {
     const QByteArray frame = hex("84 00 30 00 04 00 0A 0B 0C 0E 33 85 00 30 00 04 00 82 02 30 00 FF EE CD 02 30 00");
