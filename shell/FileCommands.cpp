@@ -93,4 +93,16 @@ void SaveIndexed(CommandCall &c) {
     SaveHexAs(c, IndexedFileName(c.text(0), MVariables::ScriptVariables[size_t(v)]), 2);
 }
 
+void SetPath(CommandCall &c) {
+    const QString kind = c.text(0).toUpper();
+    QString *target = kind == QLatin1String("LOAD")     ? &MPreferences::PathLoad
+                      : kind == QLatin1String("SAVE")   ? &MPreferences::PathSave
+                      : kind == QLatin1String("SCRIPT") ? &MPreferences::PathScript
+                      : kind == QLatin1String("LOG")    ? &MPreferences::PathLog
+                                                        : nullptr;
+    if (!target)
+        return Reject(c);
+    *target = c.text(1);
+}
+
 } // namespace MCommands::Shell

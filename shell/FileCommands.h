@@ -1,5 +1,5 @@
 #pragma once
-// The shell's program-file load and save commands, for the executor.
+// The file group: program-file loads and saves and the base folders.
 #include "shell/ShellHandlers.h"
 
 namespace MCommands {
@@ -19,5 +19,6 @@ void SaveHex(CommandCall &c);    // _save
 void SaveSRec(CommandCall &c);   // _savesre
 void SaveBin(CommandCall &c);    // _binsave
 void SaveIndexed(CommandCall &c); // _savex
+void SetPath(CommandCall &c);     // _setpath
 
 } // namespace MCommands::Shell

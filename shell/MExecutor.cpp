@@ -101,7 +101,7 @@ int16_t ExecuteShellCommand(const QString &line, bool checkOnly) {
             }
             if (!checkOnly && status == 0) {
                 Shell::CommandCall call{*entry, params};
-                Shell::RunHandler(call);
+                entry->Handler(call);
                 status = call.status;
                 handlerResult = call.handlerResult;
             }

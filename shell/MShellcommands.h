@@ -1,13 +1,21 @@
 #pragma once
 // The vocabulary of the shell language: every command that the command line
 // and scripts accept, with its group, code, parameter counts, usage text and
-// typed parameters. Built once at start-up and never changed afterwards.
+// typed parameters, and the handler that carries it out. Built once at
+// start-up and never changed afterwards.
 #include <QLatin1String>
 #include <QString>
 #include <array>
 #include <cstdint>
 
+namespace MCommands::Shell {
+struct CommandCall;
+}
+
 namespace MShellcommands {
+
+// Carries out one command line that passed the executor's checks.
+using CommandHandler = void (*)(MCommands::Shell::CommandCall &);
 
 constexpr int MaxCommands = 257;
 constexpr int MaxParameters = 16;
@@ -45,6 +53,7 @@ struct ShellCommandEntry {
     QString Description;
     std::array<ShellParameterInfo, MaxParameters> Parameters;
     int16_t ParamCount = 0;
+    CommandHandler Handler = nullptr;
 };
 
 extern std::array<ShellCommandEntry, MaxCommands> CommandTable;
@@ -53,9 +62,9 @@ extern std::array<QString, GroupCount + 1> GroupHeading;   // 1 .. 15
 
 void InitShellCommands();
 // `code` is the 16-bit code as written (0xD002); it is stored sign-extended.
-// A full table takes nothing.
+// A full table and a command without a handler take nothing.
 void AddCommand(int32_t group, const QString &name, int32_t code, int16_t minParams, int16_t maxParams,
-                bool documented, const QString &description, const QString &usage);
+                bool documented, const QString &description, const QString &usage, CommandHandler handler);
 // Appends to the named command; an unknown name or a full entry takes nothing.
 void AddParameter(const QString &commandName, const QString &name, const QString &type, const QString &altType,
                   const QString &description);

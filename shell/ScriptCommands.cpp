@@ -101,4 +101,6 @@ void ExecuteSubScript(CommandCall &c) {
     MScript::ExecuteScript(file, goOn);
 }
 
+void Quit(CommandCall &) { MCommands::ExitProgram(); }
+
 } // namespace MCommands::Shell

@@ -1,6 +1,6 @@
 #pragma once
 // The scripting commands that this module carries out for the executor:
-// waits, assignment and sub-scripts.
+// waits, assignment, sub-scripts and the end of the program.
 #include "shell/ShellHandlers.h"
 
 #include <QString>
@@ -20,5 +20,6 @@ void Delay(CommandCall &c);          // _delay: seconds
 void DelayMs(CommandCall &c);        // _delayms: milliseconds
 void Assign(CommandCall &c);         // _assign
 void ExecuteSubScript(CommandCall &c); // _executescript
+void Quit(CommandCall &c);           // _quit
 
 } // namespace MCommands::Shell

@@ -1,9 +1,13 @@
 #pragma once
-// The handlers behind the executor, selected by the command's code. A handler
-// reads its parameters from the call that analysed its line, never from
-// shared state, so a script that it starts cannot change them.
+// What every command handler works with: the call that analysed its line and
+// the few parameter readers the groups share. A handler reads its parameters
+// from its call, never from shared state, so a script that it starts cannot
+// change them. Each row of the command table names its handler.
 #include "shell/MParameters.h"
 #include "shell/MShellcommands.h"
+
+#include <QString>
+#include <cstdint>
 
 namespace MCommands::Shell {
 
@@ -18,6 +22,30 @@ struct CommandCall {
     const ParamAnalysisRecord &arg(int i) const { return params.ParamAnalysis[size_t(i)]; }
 };
 
-void RunHandler(CommandCall &call);
+// The handler of a command whose operation is not built yet: it writes
+// "*ERROR: Command <name> is not available yet" and fails with the code.
+void NotAvailable(CommandCall &c);
+
+// One line through the output routine.
+void Line(const QString &text);
+
+// The line's parameters cannot be used (status -2).
+void Reject(CommandCall &c);
+
+// Parameter i as a variable's value when the analysis found a variable,
+// else as hexadecimal (-1 when it is none).
+int32_t VarOrHex(const CommandCall &c, int i);
+
+// Parameter i as a variable's value when its text is a strict variable
+// reference, else as hexadecimal.
+int32_t VarOrHexByText(const CommandCall &c, int i);
+
+// A selection index: a variable found from its text, or the decimal value.
+// False when the text looks like a variable but is none.
+bool IndexParam(const CommandCall &c, int i, int32_t &value);
+
+// True (the handler failed) while another exchange holds the link; for the
+// handlers that send frames themselves.
+bool Busy(CommandCall &c);
 
 } // namespace MCommands::Shell

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace MShellcommands;
 
@@ -17,8 +18,43 @@ protected:
     }
 };
 
-TEST_F(CommandTableTest, HoldsEightySevenCommandsWithTheirParameterRecords) {
-    EXPECT_EQ(CommandCount, 87);
+// The commands of the language, group by group, in table order.
+const std::vector<std::vector<const char *>> LanguageCommands = {
+    {"_help", "_test"},
+    {"_load", "_save", "_binload", "_binsave", "_loadsre", "_savesre", "_setpath", "_savex"},
+    {"_copy", "_cut", "_paste", "_fillmemory", "_clearmemory", "_randomfill"},
+    {"_addselection", "_clearselections", "_showselections", "_moveselection", "_removeselection"},
+    {"_connect", "_reconnect", "_disconnect"},
+    {"_download", "_upload", "_compare", "_mov", "_movseq", "_r16", "_w16", "_d16", "_u16"},
+    {"_srst", "_jmp", "_call"},
+    {"_einit", "_movemonitor", "_setprotection", "_pllcon", "_rstcon"},
+    {"_refreshsfr", "_addsfr", "_removesfr"},
+    {"_send", "_sendfile", "_setp", "_setbaudrate", "_openport"},
+    {"_logfile", "_setlogfile", "_writelogfile", "_print"},
+    {"_delay", "_pause", "_message", "_cmessage", "_assign", "_executescript", "_quit", "_poll", "_input",
+     "_delayms"},
+    {"_iprogram", "_program", "_erase", "_status", "_protect", "_unprotect", "_lock", "_unlock", "_dumpmemecc",
+     "_dumpmodify", "_downloadtoasb", "_loadasb_byte", "_loadasb_word"},
+    {"_idreg", "_xorchecksum", "_addcchecksum", "_initialize"},
+    {"_viewword", "_viewlong", "_viewbyte", "_viewassembler", "_viewsfrs", "_clearterminalwindow", "_viewascii"},
+};
+
+TEST_F(CommandTableTest, EveryCommandOfTheLanguageHasItsRowAndHandler) {
+    QStringList expected;
+    for (size_t g = 0; g < LanguageCommands.size(); ++g)
+        for (const char *name : LanguageCommands[g]) {
+            const ShellCommandEntry &e = Entry(name);
+            EXPECT_EQ(e.Group, int32_t(g + 1)) << name;
+            EXPECT_NE(e.Handler, nullptr) << name;
+            expected << QLatin1String(name);
+        }
+    QStringList rows;
+    for (int i = 0; i < CommandCount; ++i)
+        rows << CommandTable[size_t(i)].Name;
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(CommandTableTest, EveryAcceptedParameterHasItsRecord) {
     int parameters = 0;
     for (int i = 0; i < CommandCount; ++i) {
         const ShellCommandEntry &e = CommandTable[size_t(i)];
@@ -26,7 +62,6 @@ TEST_F(CommandTableTest, HoldsEightySevenCommandsWithTheirParameterRecords) {
         // Every record the executor checks against exists.
         EXPECT_LE(e.MaxParams, e.ParamCount) << e.Name.toStdString();
         EXPECT_LE(e.MinParams, e.MaxParams) << e.Name.toStdString();
-        EXPECT_TRUE(e.Group >= 1 && e.Group <= GroupCount);
     }
     EXPECT_EQ(parameters, 189);
     EXPECT_EQ(Entry("_writelogfile").ParamCount, 16);
@@ -93,14 +128,19 @@ TEST_F(CommandTableTest, AddParameterRefusesUnknownNamesAndAFullEntry) {
     AddParameter(QStringLiteral("_nosuch"), "x", ParamType::String, QString(), "x");
     AddParameter(QStringLiteral("_print"), "x", ParamType::String, QString(), "x");
     EXPECT_EQ(Entry("_print").ParamCount, 16);
+    const int16_t built = CommandCount;
     InitShellCommands();   // a second start builds the same table, not a longer one
-    EXPECT_EQ(CommandCount, 87);
+    EXPECT_EQ(CommandCount, built);
 }
 
-TEST_F(CommandTableTest, AFullTableTakesNoMoreCommands) {
+TEST_F(CommandTableTest, AFullTableAndARowWithoutHandlerTakeNothing) {
+    const CommandHandler handler = [](MCommands::Shell::CommandCall &) {};
+    AddCommand(1, QStringLiteral("_nohandler"), 0x1F00, 0, 0, true, "d", "u", nullptr);
+    EXPECT_EQ(FindCommand(QStringLiteral("_nohandler")), -1);
     for (int i = CommandCount; i < MaxCommands + 3; ++i)
-        AddCommand(1, QStringLiteral("_x%1").arg(i), 0x1F00 + i, 0, 0, true, "d", "u");
+        AddCommand(1, QStringLiteral("_x%1").arg(i), 0x1F00 + i, 0, 0, true, "d", "u", handler);
     EXPECT_EQ(CommandCount, MaxCommands);
+    EXPECT_EQ(CommandTable[MaxCommands - 1].Handler, handler);
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+#include "shell/TerminalCommands.h"
+
+#include "core/MMisc.h"
+#include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
+#include "link/FComPort.h"
+#include "link/MConnect.h"
+#include "platform/Platform.h"
+#include "shell/MExecutor.h"
+#include "shell/MExpressions.h"
+#include "shell/MVariables.h"
+
+#include <QFile>
+
+namespace MCommands::Shell {
+
+namespace {
+
+using MVariables::ScriptVariables;
+
+QString LogFilePath() { return MMisc::NativePath(MMisc::LogPath(MPreferences::LogFileName)); }
+
+void LogFileNotWritten(CommandCall &c) {
+    Line(QStringLiteral("*ERROR: Log file ") + MMisc::LogPath(MPreferences::LogFileName) +
+         QStringLiteral(" cannot be written"));
+    c.handlerResult = -1;
+}
+
+// The pieces of _print and _writelogfile, without separators.
+QString PrintText(const CommandCall &c) {
+    QString out;
+    for (int i = 0; i < c.count(); ++i) {
+        const int16_t v = MVariables::GetVariableIndex(c.text(i));
+        if (v >= 0) {
+            out += MMisc::HexPad(ScriptVariables[size_t(v)], 4);
+            continue;
+        }
+        if (MPreferences::GetSfrIndex(c.text(i)) >= 0) {
+            const int32_t word = MCommands::ReadSfrWord(c.text(i));
+            if (word >= 0)
+                out += MMisc::HexPad(word, 4);
+            else
+                platform::dialogs().MsgBox(QStringLiteral("Error reading SFR (maybe not connected)"));
+            continue;
+        }
+        const QString piece = MMisc::StripQuotes(c.text(i));
+        out += piece.toUpper() == QLatin1String("TIMESTAMP") ? MCommands::GetTimeStamp() : piece;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- Terminal --------------------------------------------------------------
+
+void Send(CommandCall &c) {
+    const QString &t = c.text(0);
+    if (Busy(c))
+        return;
+    FComPort &port = FComPort::instance();
+    if (t.startsWith(QLatin1Char(':'))) {
+        // Pairs of hexadecimal digits; an invalid pair and a lone last digit are skipped.
+        for (qsizetype i = 1; i + 1 < t.size(); i += 2) {
+            const int32_t b = MMisc::HexToLong(t.mid(i, 2));
+            if (b >= 0)
+                port.SSSend(uint8_t(b));
+        }
+        return;
+    }
+    for (const char b : t.toLatin1())
+        port.SSSend(uint8_t(b));
+}
+
+void SendFile(CommandCall &c) {
+    if (!MMisc::FileExists(c.text(0), false))
+        return Reject(c);
+    QFile f(MMisc::NativePath(MMisc::AppPath(c.text(0))));
+    if (!f.open(QIODevice::ReadOnly))
+        return Reject(c);
+    const QByteArray bytes = f.readAll();
+    f.close();
+    if (Busy(c))
+        return;
+    for (const char b : bytes)
+        FComPort::instance().SSSend(uint8_t(b));
+}
+
+void SetP(CommandCall &c) {
+    const QString signal = c.text(0).toUpper();
+    const int16_t line = (signal == QLatin1String("RTS") || signal == QLatin1String("RESET")) ? 0
+                         : (signal == QLatin1String("DTR") || signal == QLatin1String("BSL")) ? 1
+                                                                                               : -1;
+    const int16_t level = c.text(1) == QLatin1String("0") ? 0 : c.text(1) == QLatin1String("1") ? 1 : -1;
+    if (line < 0 || level < 0)
+        return Reject(c);
+    FComPort::instance().setPort(line, level);
+}
+
+void OpenPort(CommandCall &) { MCommands::OpenComPort(); }
+
+// ---- Log file --------------------------------------------------------------
+
+void LogFileSwitch(CommandCall &c) {
+    int32_t on = -1;
+    if (c.arg(0).IsVariable) {
+        const int32_t v = ScriptVariables[size_t(c.arg(0).VariableIndex)];
+        on = v > 0 ? 1 : v == 0 ? 0 : -1;
+    } else {
+        const QString s = c.text(0).toUpper();
+        on = (s == QLatin1String("1") || s == QLatin1String("ON"))    ? 1
+             : (s == QLatin1String("0") || s == QLatin1String("OFF")) ? 0
+                                                                      : -1;
+    }
+    if (on < 0)
+        return Reject(c);
+    MPreferences::LogFile = on;
+}
+
+void SetLogFile(CommandCall &c) {
+    MPreferences::LogFileName = c.text(0);
+    MPreferences::LogFile = 1;
+    if (c.count() >= 2) {
+        if (c.text(1).toUpper() != QLatin1String("APPEND"))
+            Reject(c);
+        return;
+    }
+    QFile f(LogFilePath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        LogFileNotWritten(c);
+}
+
+void WriteLogFile(CommandCall &c) {
+    const QString text = PrintText(c);
+    QFile f(LogFilePath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        f.write((text + MMisc::NewLine()).toLatin1()) != text.size() + 2)
+        LogFileNotWritten(c);
+}
+
+void Print(CommandCall &c) { Line(PrintText(c)); }
+
+} // namespace MCommands::Shell
