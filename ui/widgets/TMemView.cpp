@@ -1,0 +1,354 @@
+#include "ui/widgets/TMemView.h"
+
+#include "core/MPreferences.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// Colour settings hold red in the low byte.
+QColor FromSetting(int32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+MemView::Key KeyOf(int qtKey) {
+    using K = MemView::Key;
+    switch (qtKey) {
+    case Qt::Key_Shift: return K::Shift;
+    case Qt::Key_Control: return K::Ctrl;
+    case Qt::Key_Escape: return K::Esc;
+    case Qt::Key_PageUp: return K::PageUp;
+    case Qt::Key_PageDown: return K::PageDown;
+    case Qt::Key_Left: return K::Left;
+    case Qt::Key_Up: return K::Up;
+    case Qt::Key_Right: return K::Right;
+    case Qt::Key_Down: return K::Down;
+    case Qt::Key_Delete: return K::Delete;
+    case Qt::Key_Home: return K::Home;
+    case Qt::Key_End: return K::End;
+    case Qt::Key_Backspace: return K::Backspace;
+    default: return K::Other;
+    }
+}
+
+// What the font can show of a row's text: control codes as the full stop.
+QString Drawable(QString text) {
+    for (QChar &c : text)
+        if (!c.isPrint())
+            c = QLatin1Char('.');
+    return text;
+}
+} // namespace
+
+TMemView::TMemView(MemView &view, QWidget *parent) : QWidget(parent), view_(view) {
+    setObjectName(QStringLiteral("TMemView"));
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPointSizeF(8.25);
+    setFont(f);
+    // The address box and the button are placed from the font's metrics; an
+    // empty layout keeps the form scaling from moving them a second time.
+    setLayout(new QHBoxLayout);
+    layout()->setContentsMargins(0, 0, 0, 0);
+
+    TActPage = new QLineEdit(this);
+    TActPage->setObjectName(QStringLiteral("TActPage"));
+    TActPage->setFrame(false);
+    TActPage->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); padding: 0px; }"));
+    TActPage->installEventFilter(this);
+    BSelectWindow = new QToolButton(this);
+    BSelectWindow->setObjectName(QStringLiteral("BSelectWindow"));
+    BSelectWindow->setText(QStringLiteral("Page"));
+    BSelectWindow->setToolTip(QStringLiteral("Select actual display"));
+    BSelectWindow->setFocusPolicy(Qt::NoFocus);
+
+    connect(BSelectWindow, &QToolButton::clicked, &view_, &MemView::SelectWindow);
+    connect(TActPage, &QLineEdit::textEdited, &view_, &MemView::AddressEdited);
+    connect(&view_, &MemView::changed, this, &TMemView::RepaintChanges);
+    connect(&view_, &MemView::addressTextSet, this, &TMemView::SetAddressText);
+    Measure();
+}
+
+void TMemView::Measure() {
+    const QFontMetrics fm(font());
+    charWidth_ = fm.horizontalAdvance(QLatin1Char('0'));
+    lineHeight_ = fm.height() + 4;
+    addressX_ = charWidth_ / 2;
+    hexX_ = addressX_ + 8 * charWidth_;
+    textX_ = hexX_ + MemView::Columns * 3 * charWidth_ + charWidth_;
+    top_ = lineHeight_ + 2;
+    TActPage->setFont(font());
+    TActPage->setGeometry(RowAddressRect(0).adjusted(-2, 0, 2, 0));
+    BSelectWindow->setFont(font());
+    BSelectWindow->setGeometry(QRect(addressX_ - 2, 0, 7 * charWidth_ + 4, lineHeight_));
+    updateGeometry();
+    update();
+}
+
+QRect TMemView::CellRect(int cell) const {
+    const int row = cell / MemView::Columns, column = cell % MemView::Columns;
+    return QRect(hexX_ + column * 3 * charWidth_, top_ + row * lineHeight_, 3 * charWidth_, lineHeight_);
+}
+
+QRect TMemView::RowTextRect(int row) const {
+    return QRect(textX_, top_ + row * lineHeight_, MemView::Columns * charWidth_ + charWidth_, lineHeight_);
+}
+
+QRect TMemView::RowAddressRect(int row) const {
+    return QRect(addressX_, top_ + row * lineHeight_, 7 * charWidth_, lineHeight_);
+}
+
+int TMemView::CellAt(QPoint point, bool clamp) const {
+    int column = (point.x() - hexX_) / (3 * charWidth_);
+    int row = (point.y() - top_) / lineHeight_;
+    const bool inside = point.x() >= hexX_ && point.y() >= top_ && column < MemView::Columns && row < MemView::Rows;
+    if (!inside && !clamp)
+        return -1;
+    column = point.x() < hexX_ ? 0 : std::min(column, MemView::Columns - 1);
+    row = point.y() < top_ ? 0 : std::min(row, MemView::Rows - 1);
+    return row * MemView::Columns + column;
+}
+
+QSize TMemView::sizeHint() const {
+    return QSize(textX_ + (MemView::Columns + 1) * charWidth_, top_ + MemView::Rows * lineHeight_ + 2);
+}
+
+void TMemView::RepaintChanges() {
+    const MemView::Changes c = view_.TakeChanges();
+    if (c.cells.count() + c.rows.count() > 48) {
+        update();
+        return;
+    }
+    for (int i = 0; i < MemView::Cells; ++i)
+        if (c.cells.test(size_t(i)))
+            update(CellRect(i));
+    for (int row = 0; row < MemView::Rows; ++row)
+        if (c.rows.test(size_t(row))) {
+            update(RowAddressRect(row));
+            update(RowTextRect(row));
+        }
+}
+
+void TMemView::SetAddressText(const QString &text, bool selectAll) {
+    if (TActPage->text() != text)
+        TActPage->setText(text);
+    if (selectAll)
+        TActPage->selectAll();
+}
+
+void TMemView::paintEvent(QPaintEvent *event) {
+    QPainter p(this);
+    const QRect area = event->rect();
+    p.fillRect(area, palette().window());
+    const QFontMetrics fm(font());
+    const int baseline = (lineHeight_ - fm.height()) / 2 + fm.ascent();
+    const QColor background[2] = {FromSetting(MPreferences::ColorBgNormal), FromSetting(MPreferences::ColorBgMarked)};
+    const QColor foreground[3] = {FromSetting(MPreferences::ColorFgInvalid), FromSetting(MPreferences::ColorFgValid),
+                                  FromSetting(MPreferences::ColorFgMonitor)};
+    const MemView::PageImage &page = view_.Page();
+    const QColor labels = palette().windowText().color();
+
+    if (area.top() < top_) {
+        p.setPen(labels);
+        for (int column = 0; column < MemView::Columns; ++column)
+            p.drawText(CellRect(column).left() + charWidth_ / 2, baseline,
+                       QStringLiteral("%1").arg(column, 2, 16, QLatin1Char('0')).toUpper());
+    }
+    const int cursor = view_.CursorCell();
+    for (int row = 0; row < MemView::Rows; ++row) {
+        const int y = top_ + row * lineHeight_;
+        if (y > area.bottom() || y + lineHeight_ <= area.top())
+            continue;
+        p.setPen(labels);
+        if (row > 0 && area.intersects(RowAddressRect(row)))
+            p.drawText(addressX_, y + baseline, page.rowAddress[size_t(row)]);
+        if (area.intersects(RowTextRect(row)))
+            p.drawText(textX_, y + baseline, Drawable(page.rowText[size_t(row)]));
+        for (int column = 0; column < MemView::Columns; ++column) {
+            const int i = row * MemView::Columns + column;
+            const QRect r = CellRect(i);
+            if (!area.intersects(r))
+                continue;
+            const MemView::Cell &cell = page.cells[size_t(i)];
+            p.fillRect(r, background[int(cell.background)]);
+            p.setPen(foreground[int(cell.foreground)]);
+            const int x = r.left() + charWidth_ / 2;
+            const bool clip = cell.text.size() > 2;
+            if (clip)
+                p.setClipRect(r);
+            p.drawText(x, y + baseline, cell.text);
+            if (i == cursor && hasFocus()) {
+                const int start = view_.EntrySelectionStart(), length = view_.EntrySelectionLength();
+                if (length > 0) {
+                    const QRect selected(x + start * charWidth_, y + 1, length * charWidth_, lineHeight_ - 2);
+                    p.fillRect(selected, palette().highlight());
+                    p.setPen(palette().highlightedText().color());
+                    p.drawText(selected.left(), y + baseline, cell.text.mid(start, length));
+                } else {
+                    p.fillRect(QRect(x + start * charWidth_, y + 2, 1, lineHeight_ - 4), labels);
+                }
+                p.setPen(labels);
+                p.drawRect(r.adjusted(0, 0, -1, -1));
+            }
+            if (clip)
+                p.setClipping(false);
+        }
+    }
+}
+
+void TMemView::keyPressEvent(QKeyEvent *event) {
+    const MemView::Key key = KeyOf(event->key());
+    if (event->isAutoRepeat() && (key == MemView::Key::Shift || key == MemView::Key::Ctrl)) {
+        event->accept();
+        return;
+    }
+    view_.KeyDown(key);
+    const bool typed = key == MemView::Key::Other &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typed)
+        for (QChar ch : event->text())
+            if (ch.isPrint())
+                view_.TypeCharacter(ch);
+    event->accept();
+}
+
+void TMemView::keyReleaseEvent(QKeyEvent *event) {
+    if (!event->isAutoRepeat())
+        view_.KeyUp(KeyOf(event->key()));
+    event->accept();
+}
+
+void TMemView::mousePressEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int cell = CellAt(event->position().toPoint(), false);
+    if (cell >= 0)
+        view_.MouseDown(cell);
+}
+
+void TMemView::mouseMoveEvent(QMouseEvent *event) {
+    if (view_.MouseSelecting == 1)
+        view_.MouseMove(CellAt(event->position().toPoint(), true));
+}
+
+void TMemView::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int cell = CellAt(event->position().toPoint(), view_.MouseSelecting == 1);
+    if (cell >= 0)
+        view_.MouseUp(cell);
+}
+
+void TMemView::wheelEvent(QWheelEvent *event) {
+    if (wheelTarget)
+        QApplication::sendEvent(wheelTarget, event);
+}
+
+void TMemView::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update(CellRect(view_.CursorCell()));
+}
+
+void TMemView::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    view_.ViewFocusLost();
+    update(CellRect(view_.CursorCell()));
+}
+
+void TMemView::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        Measure();
+}
+
+bool TMemView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != TActPage)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // After the click that gave the focus has placed the caret.
+        QTimer::singleShot(0, TActPage, &QLineEdit::selectAll);
+        break;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // A message box or another window taking over is no commit.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            view_.AddressCommit(TActPage->text());
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (view_.AddressEnter(TActPage->text()))
+                setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Panel ------------------------------------------------------------------------
+
+MemoryViewPanel::MemoryViewPanel(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MemoryViewPanel"));
+    grid_ = new TMemView(view_, this);
+    SMemPage = new QScrollBar(Qt::Vertical, this);
+    SMemPage->setObjectName(QStringLiteral("SMemPage"));
+    SMemPage->setRange(0, MemView::ScrollMaximum);
+    SMemPage->setSingleStep(1);
+    SMemPage->setPageStep(16);
+    grid_->wheelTarget = SMemPage;
+    BSegmentDown = new QToolButton(this);
+    BSegmentDown->setObjectName(QStringLiteral("BSegmentDown"));
+    BSegmentDown->setArrowType(Qt::UpArrow);
+    BSegmentUp = new QToolButton(this);
+    BSegmentUp->setObjectName(QStringLiteral("BSegmentUp"));
+    BSegmentUp->setArrowType(Qt::DownArrow);
+    for (QToolButton *b : {BSegmentDown, BSegmentUp}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+    }
+
+    auto *bar = new QVBoxLayout;
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    bar->addWidget(BSegmentDown);
+    bar->addWidget(SMemPage, 1);
+    bar->addWidget(BSegmentUp);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(grid_);
+    row->addLayout(bar);
+    row->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(row);
+    layout->addStretch(1);
+
+    connect(SMemPage, &QScrollBar::valueChanged, &view_, &MemView::SetScrollPosition);
+    connect(&view_, &MemView::scrollPositionChanged, SMemPage, [this](int position) {
+        const QSignalBlocker quiet(SMemPage);
+        SMemPage->setValue(position);
+    });
+    connect(BSegmentUp, &QToolButton::clicked, &view_, &MemView::SegmentUp);
+    connect(BSegmentDown, &QToolButton::clicked, &view_, &MemView::SegmentDown);
+}
+
+void MemoryViewPanel::FocusFirstCell() {
+    view_.FocusCell(0);
+    grid_->setFocus(Qt::OtherFocusReason);
+}
