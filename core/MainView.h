@@ -26,6 +26,9 @@ public:
     virtual void RefreshFeatureButtons() = 0;
     virtual void RefreshSfrWindow() = 0;
     virtual void GotoPage(int32_t page) = 0;
+    // The first cell of the memory view takes the keyboard focus (Esc there
+    // stops a running script or compare).
+    virtual void FocusMemoryView() = 0;
     virtual void ClearSfrPane() = 0;
     virtual void HideRecentScriptItems() = 0;
     // Recent-script menu entry index (0 to 15) becomes visible with the caption.
@@ -53,6 +56,7 @@ public:
     void RefreshFeatureButtons() override {}
     void RefreshSfrWindow() override {}
     void GotoPage(int32_t) override {}
+    void FocusMemoryView() override {}
     void ClearSfrPane() override {}
     void HideRecentScriptItems() override {}
     void ShowRecentScriptItem(int, const QString &) override {}

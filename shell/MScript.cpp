@@ -3,6 +3,7 @@
 #include "core/MMain.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MainView.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
 #include "ui/TerminalLog.h"
@@ -250,7 +251,7 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
         // that run: only the outermost script starts with a clean flag.
         MPreferences::UserAbort = 0;
     }
-    // PENDING(TMemView.SetFocus): the first cell of the memory view takes the focus, where Esc sets UserAbort.
+    mainView().FocusMemoryView();
 
     if (ScriptLevel >= MaxScriptLevels) {
         Log(QStringLiteral("*ERROR: Too many subscripts executed"));

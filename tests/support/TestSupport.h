@@ -43,6 +43,7 @@ public:
     void RefreshFeatureButtons() override { calls << QStringLiteral("RefreshFeatureButtons"); }
     void RefreshSfrWindow() override { calls << QStringLiteral("RefreshSfrWindow"); }
     void GotoPage(int32_t page) override { calls << QStringLiteral("GotoPage %1").arg(page); }
+    void FocusMemoryView() override { calls << QStringLiteral("FocusMemoryView"); }
     void ClearSfrPane() override { calls << QStringLiteral("ClearSfrPane"); }
     void HideRecentScriptItems() override { calls << QStringLiteral("HideRecentScriptItems"); }
     void ShowRecentScriptItem(int index, const QString &caption) override {

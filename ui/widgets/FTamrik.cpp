@@ -5,6 +5,7 @@
 #include "ui/TerminalLog.h"
 #include "ui/widgets/FInfo.h"
 #include "ui/widgets/FormScale.h"
+#include "ui/widgets/TMemView.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -94,6 +95,9 @@ FTamrik::FTamrik() {
     rightLayout->addWidget(TController);
     SfrPaneArea = Room(QStringLiteral("SfrPaneArea"), right);
     rightLayout->addWidget(SfrPaneArea, 1);
+    MemoryView = new MemoryViewPanel(MemoryViewArea);
+    MemoryViewArea->layout()->addWidget(MemoryView);
+    MemoryViewArea->setMinimumSize(0, 0); // as wide as the view, which follows its font
     top->addWidget(MemoryViewArea);
     top->addWidget(right);
     top->setStretchFactor(0, 3);
@@ -200,3 +204,13 @@ void FTamrik::closeEvent(QCloseEvent *event) {
     event->ignore();
     MCommands::ExitProgram();
 }
+
+void FTamrik::SetMemoryPage(int value) { MemoryView->View().SetScrollPosition(value); }
+
+void FTamrik::RefreshMemory() { MemoryView->View().RefreshMemory(); }
+
+void FTamrik::GotoPage(int32_t page) { MemoryView->View().GotoPage(page); }
+
+void FTamrik::FocusMemoryView() { MemoryView->FocusFirstCell(); }
+
+int32_t FTamrik::getcursoraddress() const { return MemoryView->View().getcursoraddress(); }

@@ -11,6 +11,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class MemoryViewPanel;
 
 // The terminal pane: a read-only text box that reports double-clicks and
 // Ctrl+C to the window.
@@ -37,19 +38,22 @@ public:
     void RefreshTerminalWindow();
     void TTerminal_Copy2Clipboard();
 
-    // MainView. The status bar, feature buttons, memory view, SFR pane,
+    // MainView. The status bar, feature buttons, SFR pane,
     // recent-script menu and connect button do not draw here yet.
     void ShowSplash() override;
     void SetProgress(int value) override;
     void HideSplash() override;
     void SetHelpFile(const QString &path) override { helpFile_ = path; }
-    void SetMemoryPage(int) override {}
+    void SetMemoryPage(int value) override;
     void ShowMainWindow() override;
     void RefreshStatus() override {}
-    void RefreshMemory() override {}
+    void RefreshMemory() override;
     void RefreshFeatureButtons() override {}
     void RefreshSfrWindow() override {}
-    void GotoPage(int32_t) override {}
+    void GotoPage(int32_t page) override;
+    void FocusMemoryView() override;
+    // The address of the memory view's cursor cell (paste from the menu).
+    int32_t getcursoraddress() const;
     void ClearSfrPane() override {}
     void HideRecentScriptItems() override {}
     void ShowRecentScriptItem(int, const QString &) override {}
@@ -63,7 +67,8 @@ public:
     TerminalPane *TTerminal = nullptr;
     QComboBox *TCommand = nullptr;
     QLineEdit *TController = nullptr;
-    QFrame *MemoryViewArea = nullptr;   // the memory view goes here
+    QFrame *MemoryViewArea = nullptr;   // holds MemoryView
+    MemoryViewPanel *MemoryView = nullptr;
     QFrame *SfrPaneArea = nullptr;      // the SFR pane and its tabs go here
     QLabel *StatusPanel[3] = {nullptr, nullptr, nullptr}; // light, state, serial settings
 

@@ -51,11 +51,6 @@ TMemView::TMemView(MemView &view, QWidget *parent) : QWidget(parent), view_(view
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QFont f(QStringLiteral("Courier New"));
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    f.setPointSizeF(8.25);
-    setFont(f);
     // The address box and the button are placed from the font's metrics; an
     // empty layout keeps the form scaling from moving them a second time.
     setLayout(new QHBoxLayout);
@@ -76,7 +71,11 @@ TMemView::TMemView(MemView &view, QWidget *parent) : QWidget(parent), view_(view
     connect(TActPage, &QLineEdit::textEdited, &view_, &MemView::AddressEdited);
     connect(&view_, &MemView::changed, this, &TMemView::RepaintChanges);
     connect(&view_, &MemView::addressTextSet, this, &TMemView::SetAddressText);
-    Measure();
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPointSizeF(8.25);
+    setFont(f); // measures
 }
 
 void TMemView::Measure() {
@@ -87,9 +86,7 @@ void TMemView::Measure() {
     hexX_ = addressX_ + 8 * charWidth_;
     textX_ = hexX_ + MemView::Columns * 3 * charWidth_ + charWidth_;
     top_ = lineHeight_ + 2;
-    TActPage->setFont(font());
     TActPage->setGeometry(RowAddressRect(0).adjusted(-2, 0, 2, 0));
-    BSelectWindow->setFont(font());
     BSelectWindow->setGeometry(QRect(addressX_ - 2, 0, 7 * charWidth_ + 4, lineHeight_));
     updateGeometry();
     update();
