@@ -99,7 +99,7 @@ TEST_F(MemViewTest, ScrollBarAndSegmentButtons) {
     struct Case { int32_t line; bool up; int32_t want; };
     const Case buttons[] = {
         {0xFF000, true, 0xFF000}, {0xFEFF0, true, 0xFFFF0}, {0x1007, true, 0x2007},
-        {0xFFF, false, 0xFFF}, {0x1000, false, 0}, {0x2007, false, 0x1007},
+        {0xFF0, false, 0xFF0}, {0x1000, false, 0}, {0x2007, false, 0x1007},
     };
     for (const Case &c : buttons) {
         At(c.line);
