@@ -194,10 +194,13 @@ const Row Rows[] = {
      [](Instr &i) { return Rb(i.N[1]) + QStringLiteral(",#") + Hex(i.N[0], 1) + QStringLiteral("h"); }},
     {"A1 B1", {0, 1, 0, 0}, Kind::Operands, [](Instr &i) { return Rb(i.N[0]); }},
     {"4B 5B 6B 7B 81 91", {0, 1, 0, 0}, Kind::Operands, [](Instr &i) { return Rw(i.N[0]); }},
+    // ATOMIC is kind 0 and EXTR kind 2; kinds 1 and 3 are no instruction.
     {"D1", {2, 0, 0, 0}, Kind::Whole,
      [](Instr &i) {
          if (i.T[0] == 0)
              return QStringLiteral("ATOMIC  ") + Count(i);
+         if (i.T[0] != 2)
+             return IllegalInstruction;
          ExtCounters.ExtR = i.T[1] + 2;
          return QStringLiteral("EXTR    ") + Count(i);
      }},

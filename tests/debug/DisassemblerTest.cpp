@@ -227,6 +227,8 @@ TEST_F(Disassembler, OwnVectors) {
          "Illegal Instruction ; Illegal Instruction ; Illegal Instruction ; Illegal Instruction"},
         {"guard with a wrong last byte", 0x000000, "B5 4A B5 00", "Illegal Instruction"},
         {"guard of another opcode", 0x000000, "87 48 B7 B7", "Illegal Instruction"},
+        {"prefix kinds that do not exist", 0x000000, "D1 40 EC E8 D1 C0",
+         "Illegal Instruction ; PUSH    <SFR FFD0h> ; Illegal Instruction"},
     });
 }
 
