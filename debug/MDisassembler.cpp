@@ -6,6 +6,7 @@
 #include "core/MSfrDefs.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 
 namespace MDisassembler {

@@ -357,8 +357,7 @@ std::vector<Command> Commands() {
          "_viewlong", "Views current selection as 32 bit values", {}},
         // PENDING(DumpSelection)
         {15, "_viewbyte", NotAvailable, 0xF003, 0, 0, true, "_viewbyte", "Views current selection as 8 bit values", {}},
-        // PENDING(DumpSelection)
-        {15, "_viewassembler", NotAvailable, 0xF004, 0, 0, true,
+        {15, "_viewassembler", ViewAssembler, 0xF004, 0, 0, true,
          "_viewassembler", "Views current selection as assembler code", {}},
         // PENDING(ShowSfrSet)
         {15, "_viewsfrs", NotAvailable, 0xF005, 0, 1, true,

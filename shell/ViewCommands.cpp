@@ -2,6 +2,7 @@
 
 #include "core/MPreferences.h"
 #include "core/MainView.h"
+#include "ui/MListings.h"
 #include "ui/TerminalLog.h"
 
 namespace MCommands::Shell {
@@ -21,5 +22,7 @@ void RefreshSfr(CommandCall &c) {
 }
 
 void ClearTerminalWindow(CommandCall &) { TerminalLog::instance().ClearTerminal(); }
+
+void ViewAssembler(CommandCall &) { MCommands::DumpSelection(MCommands::DumpMode::Instruction); }
 
 } // namespace MCommands::Shell
