@@ -58,12 +58,8 @@ void MemoryLines(const QString &name, int32_t word) {
 
 int16_t ShowIdRegisters() {
     using MPreferences::IdRegisterAddress;
-    if (RefuseNotConnected())
-        return -100;
-    if (!MKernel::RequireFeature(QStringLiteral("READBLOCK")))
-        return -101;
-    if (RefuseWhileBusy())
-        return -1;
+    if (const int16_t refused = GuardTargetOperation(MKernel::HasFeature(QStringLiteral("READBLOCK"))))
+        return refused;
     platform::BusyCursor busy;
     int16_t result = 0;
     // A failed read does not stop the decode: it shows what the image holds.

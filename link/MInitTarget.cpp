@@ -101,15 +101,10 @@ void InitUnit(const MPreferences::MemUnit &unit, bool &sysconFlag, bool &failed)
 
 int16_t InitTarget() {
     using namespace MPreferences;
-    if (RefuseNotConnected())
-        return -100;
-    if (!MKernel::HasFeature(QStringLiteral("WRITEWORD")) || !MKernel::HasFeature(QStringLiteral("EINIT")) ||
-        (!MKernel::HasFeature(QStringLiteral("READWORD")) && !MKernel::HasFeature(QStringLiteral("READBLOCK")))) {
-        Line(QStringLiteral("*ERROR: Kernel feature not supported "));
-        return -101;
-    }
-    if (RefuseWhileBusy())
-        return -1;
+    if (const int16_t refused = GuardTargetOperation(
+            MKernel::HasFeature(QStringLiteral("WRITEWORD")) && MKernel::HasFeature(QStringLiteral("EINIT")) &&
+            (MKernel::HasFeature(QStringLiteral("READWORD")) || MKernel::HasFeature(QStringLiteral("READBLOCK")))))
+        return refused;
     platform::BusyCursor busy;
     bool failed = false;
     bool sysconFlag = MInitRegs::WriteInitRegs(&failed) == 1;

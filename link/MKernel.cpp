@@ -226,11 +226,4 @@ void RemoveFeature(const QString &name, int16_t kernel) {
 
 const KernelRecord *Current() { return Record(-1); }
 
-bool RequireFeature(const QString &feature) {
-    if (HasFeature(feature))
-        return true;
-    Text2Buffer(QStringLiteral("*ERROR: Kernel feature not supported ") + MMisc::NewLine());
-    return false;
-}
-
 } // namespace MKernel

@@ -52,8 +52,5 @@ void RemoveFeature(const QString &name, int16_t kernel);
 
 // The active record, or nullptr when no kernel is active.
 const KernelRecord *Current();
-// The feature guard of every target operation: logs "*ERROR: Kernel feature
-// not supported " and gives false when the active kernel lacks the feature.
-bool RequireFeature(const QString &feature);
 
 } // namespace MKernel

@@ -42,15 +42,10 @@ void SetFlags(int32_t address, uint8_t flags) {
 
 int16_t RelocateMonitor(int32_t address) {
     using namespace MPreferences;
-    if (RefuseNotConnected())
-        return -100;
-    if (!MKernel::HasFeature(QStringLiteral("RELOCATABLE")) || !MKernel::HasFeature(QStringLiteral("WRITEBLOCK")) ||
-        !MKernel::HasFeature(QStringLiteral("JMP"))) {
-        Line(QStringLiteral("*ERROR: Kernel feature not supported "));
-        return -101;
-    }
-    if (RefuseWhileBusy())
-        return -1;
+    if (const int16_t refused = GuardTargetOperation(MKernel::HasFeature(QStringLiteral("RELOCATABLE")) &&
+                                                     MKernel::HasFeature(QStringLiteral("WRITEBLOCK")) &&
+                                                     MKernel::HasFeature(QStringLiteral("JMP"))))
+        return refused;
     const int32_t oldStart = KernelAreaStart;
     const int32_t length = KernelAreaEnd - KernelAreaStart + 1;
     const int64_t newEnd = int64_t(address) + length - 1;

@@ -84,8 +84,8 @@ void ShowVela(const ResetConfigWords &w) {
 } // namespace
 
 int16_t ReadResetConfig() {
-    if (RefuseNotConnected())
-        return -100;
+    if (const int16_t refused = GuardTargetOperation())
+        return refused;
     struct Register {
         const char *name;
         int32_t &word;

@@ -9,12 +9,17 @@
 
 namespace MCommands {
 
-bool RefuseNotConnected() {
-    if (MRunState::TargetState() == MRunState::Connected)
-        return false;
-    Text2Buffer(QStringLiteral("*ERROR: Not Connected to Target") + MMisc::NewLine());
-    mainView().RefreshStatus();
-    return true;
+int16_t GuardTargetOperation(bool kernelHasFeatures) {
+    if (MRunState::TargetState() != MRunState::Connected) {
+        Text2Buffer(QStringLiteral("*ERROR: Not Connected to Target") + MMisc::NewLine());
+        mainView().RefreshStatus();
+        return NotConnectedToTarget;
+    }
+    if (!kernelHasFeatures) {
+        Text2Buffer(QStringLiteral("*ERROR: Kernel feature not supported ") + MMisc::NewLine());
+        return KernelFeatureNotSupported;
+    }
+    return RefuseWhileBusy() ? LinkBusy : 0;
 }
 
 bool RefuseWhileBusy() {

@@ -25,14 +25,9 @@ void Line(const QString &text) { Text2Buffer(text + NewLine()); }
 
 FComPort &Port() { return FComPort::instance(); }
 
-// The guards every transfer shares, in their fixed order: 0 passed, else
-// the operation's result.
+// A transfer needs one kernel feature.
 int16_t Guard(const char *feature) {
-    if (RefuseNotConnected())
-        return -100;
-    if (!MKernel::RequireFeature(QString::fromLatin1(feature)))
-        return -101;
-    return RefuseWhileBusy() ? -1 : 0;
+    return GuardTargetOperation(MKernel::HasFeature(QString::fromLatin1(feature)));
 }
 
 // Cuts the selected ranges (only range `only`, unless it is -1) into blocks

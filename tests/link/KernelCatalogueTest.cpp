@@ -109,9 +109,8 @@ TEST_F(KernelCatalogue, FeaturesAreExactAndLookupsIgnoreCase) {
     ActivateKernel("VELA_DEFAULT");
     EXPECT_EQ(MPreferences::KernelAreaStart, 0xF600);
     EXPECT_EQ(MPreferences::KernelAreaEnd, 0xF7FF);
-    EXPECT_TRUE(RequireFeature("READBLOCK"));
-    EXPECT_FALSE(RequireFeature("WRITEBLOCK"));
-    EXPECT_EQ(Terminal(), "*ERROR: Kernel feature not supported \r\n");
+    EXPECT_TRUE(HasFeature("READBLOCK"));
+    EXPECT_FALSE(HasFeature("WRITEBLOCK"));
 }
 
 TEST_F(KernelCatalogue, DefaultKernelByFamilyAndKLine) {
