@@ -27,13 +27,6 @@ FComPort::FComPort() {
             [](const QString &text) { Text2Buffer(QStringLiteral("*WARNING: ") + text + MMisc::NewLine()); });
 }
 
-void FComPort::XSerialInterface_OnComm() {
-    // Ends a foreground wait pending below this event at once.
-    ReceiveTimedOut = 2;
-    XSerialInterface.setInputLen(1);
-    emit receiveEvent();
-}
-
 void FComPort::WaitBytes(QTimer &timer, int16_t &flag, int32_t limitMs, int needed, bool inactivity) {
     const int32_t limit = limitMs < 0 ? 0 : limitMs;
     flag = 0;
@@ -160,10 +153,16 @@ void FComPort::setPort(int16_t port, int16_t level) {
 }
 
 FComPort::Exchange::~Exchange() {
-    if (--port_.exchangeDepth_ == 0 && port_.whenIdle_) {
+    if (--port_.exchangeDepth_ != 0)
+        return;
+    if (port_.whenIdle_) {
         const std::function<void()> action = std::move(port_.whenIdle_);
         port_.whenIdle_ = nullptr;
         action();
+    }
+    if (port_.stopPending_) {
+        port_.stopPending_ = false;
+        QMetaObject::invokeMethod(&port_, &FComPort::HandleStop, Qt::QueuedConnection);
     }
 }
 

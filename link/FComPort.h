@@ -134,16 +134,21 @@ public:
     void Hide();
 
 signals:
-    // The receive event, after the layer has ended a pending foreground wait
-    // and set the input length to 1. The handler of unsolicited bytes
-    // connects here.
+    // The receive event, after the handler of unsolicited bytes has run.
     void receiveEvent();
     // The dialog view hides itself.
     void hideRequested();
 
 private:
     FComPort();
+    // The receive event handler: a program's return, a debugger stop, or
+    // target output for the terminal pane.
     void XSerialInterface_OnComm();
+    void HandleReceived();
+    // A stop reported while the debugger runs the target; queued after the
+    // receive event and run only while no other exchange holds the link.
+    void HandleStop();
+    void ReArm(class BreakpointTable &table);
     // Blocks in the event loop until `needed` bytes wait, the receive event
     // fires (flag 2) or the limit passes (flag 1). With `inactivity` the limit
     // starts again whenever more bytes arrive.
@@ -154,7 +159,8 @@ private:
     void SendWord(int32_t value);
     int16_t ShortFrame(uint8_t command, int32_t limit, const std::function<void()> &parameters = {});
     static int32_t ImageWord(int32_t address);
-    int32_t StackWord(int32_t offset, bool changeStackpointer);
+    // `ok`, when given, tells whether every frame of it succeeded.
+    int32_t StackWord(int32_t offset, bool changeStackpointer, bool *ok = nullptr);
 
     QTimer XSITimer, XSITimer2;
     int16_t ReceiveTimedOut = 0;
@@ -164,5 +170,6 @@ private:
     // count (a lock bit set by hand): then its two answers.
     int testAwaiting_ = -1;
     bool filling_ = false;
+    bool stopPending_ = false;
     std::function<void()> whenIdle_;
 };

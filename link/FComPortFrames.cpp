@@ -353,16 +353,22 @@ int32_t FComPort::cmd_readgpr(int16_t number) {
 
 // The word `offset` bytes above the stack pointer; with changeStackpointer
 // the stack pointer then moves up one word.
-int32_t FComPort::StackWord(int32_t offset, bool changeStackpointer) {
+int32_t FComPort::StackWord(int32_t offset, bool changeStackpointer, bool *ok) {
+    if (ok)
+        *ok = false;
     const int32_t spAddress = GetSfrAddress(QStringLiteral("SP"));
     if (spAddress < 0)
         return 0;   // no such register: never write a stack pointer elsewhere
-    Cmd_Read(spAddress, 2);
+    // A caller that asks goes no further than the first failed frame.
+    bool failed = Cmd_Read(spAddress, 2) != 0;
     const int32_t sp = ImageWord(spAddress);
-    Cmd_Read(sp + offset, 2);
+    if (!(ok && failed))
+        failed = Cmd_Read(sp + offset, 2) != 0 || failed;
     const int32_t value = ImageWord(sp + offset);
-    if (changeStackpointer)
-        Cmd_WriteWord(spAddress, sp + 2);
+    if (changeStackpointer && !(ok && failed))
+        failed = Cmd_WriteWord(spAddress, sp + 2) != 0 || failed;
+    if (ok)
+        *ok = !failed;
     return value;
 }
 

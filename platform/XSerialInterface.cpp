@@ -304,7 +304,20 @@ void XSerialInterface::WaitSent() {
         });
 }
 
-void XSerialInterface::setRThreshold(int n) { rThreshold_ = n < 0 ? 0 : n; }
+void XSerialInterface::setRThreshold(int n) {
+    const int before = rThreshold_;
+    rThreshold_ = n < 0 ? 0 : n;
+    // Bytes that arrived while the event was off raise no readyRead again:
+    // they get their event from the event loop, once, if it is still on then.
+    if (before == 0 && rThreshold_ > 0 && rx_.size() >= rThreshold_ && !eventQueued_) {
+        eventQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            eventQueued_ = false;
+            if (rThreshold_ > 0 && rx_.size() >= rThreshold_)
+                emit OnComm();
+        });
+    }
+}
 
 bool XSerialInterface::setRTSEnable(bool on) {
     rts_ = on;

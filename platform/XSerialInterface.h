@@ -108,7 +108,8 @@ public:
     // bytes had twice their line time (and one second) to leave.
     void WaitSent();
 
-    // 1: a receive event for every arrival; 0: none.
+    // 1: a receive event for every arrival; 0: none. Switched on while bytes
+    // wait, it raises one event for them from the event loop.
     void setRThreshold(int n);
     int RThreshold() const { return rThreshold_; }
     void setSThreshold(int n) { sThreshold_ = n; }
@@ -150,6 +151,7 @@ private:
     int sThreshold_ = 0;
     int pollingInterval_ = 50;
     bool blockingWrite_ = false;
+    bool eventQueued_ = false;
     std::optional<bool> rts_, dtr_;
     SerialError error_;
     QSet<QString> warned_;

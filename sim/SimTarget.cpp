@@ -14,7 +14,6 @@ namespace sim {
 
 namespace {
 constexpr quint32 kAddressMask = 0xFFFFFF;
-constexpr quint8 kAsc1Flag = 0xD5;
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 
 // Divider registers of the first channel, per family.
@@ -442,7 +441,7 @@ void SimTarget::monitorByte(quint8 b) {
         }
         asc1Waiting_ = false;
         answerByte(opt_.bytes.ack1);
-        answerByte(kAsc1Flag);
+        answerByte(opt_.asc1Flag);
         return;
     }
     if (command_ < 0) {
@@ -656,12 +655,30 @@ void SimTarget::runProgram(quint32 address) {
                                 ? (*it)(*this, address, Registers{})
                                 : RoutineResult{Registers{}, std::max(0, opt_.programRunMs), opt_.programRunMs >= 0};
     setState(State::ProgramRunning);
+    if (!r.output.isEmpty())
+        answer(r.output, false);
+    if (r.breakAt >= 0) {
+        later(r.durationMs, [this, at = quint32(r.breakAt) & kAddressMask] { breakStop(at); });
+        return;
+    }
     if (!r.returns)
         return;
     later(r.durationMs, [this] {
         setState(State::Monitor);
         ack(opt_.bytes.ack2);  // back in the monitor
     });
+}
+
+// The far call of a break patch: CSP, then the offset after the 4-byte call,
+// go on the system stack; the monitor it enters says so and serves commands.
+void SimTarget::breakStop(quint32 at) {
+    const quint32 back = (at + 4) & kAddressMask;
+    const quint16 sp = quint16(word(opt_.spAddress) - 4);
+    setWord(opt_.spAddress, sp);
+    setWord(sp, quint16(back & 0xFFFF));
+    setWord(quint16(sp + 2), quint16(back >> 16));
+    setState(State::Monitor);
+    ack(opt_.bytes.applicationStarted);
 }
 
 // The new divider takes effect once the acknowledge of its write is out.

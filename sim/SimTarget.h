@@ -73,6 +73,8 @@ struct SimOptions {
     // return to the monitor after this many ms; negative: never.
     int programRunMs = -1;
     bool cableFollowsSwitch = true;  // the cable moves to the second channel with the monitor
+    quint8 asc1Flag = 0xD5;          // the monitor's answer on the second channel
+    quint32 spAddress = 0xFE12;      // the stack pointer register, for break stops
 
     // Faults. Byte counts start at 1; 0 switches a fault off. Counted are the
     // target's own bytes (not the K-line echo) and the bytes that reach it.
@@ -111,6 +113,11 @@ struct RoutineResult {
     Registers registers{};  // handed back to a call
     int durationMs = 0;
     bool returns = true;    // false: it never comes back to the monitor
+    QByteArray output;      // what a jumped-to program prints as it starts
+    // A jumped-to program that reaches a break call (a far call into the
+    // monitor) at this address after durationMs: its return address goes on
+    // the stack and the monitor reports A_APPLICATION_STARTED. -1: none.
+    qint64 breakAt = -1;
 };
 class SimTarget;
 using Routine = std::function<RoutineResult(SimTarget &target, quint32 address, const Registers &in)>;
@@ -203,6 +210,7 @@ private:
     void setState(State s);
     void runCall(quint32 address, const Registers &in);
     void runProgram(quint32 address);
+    void breakStop(quint32 at);
     void checkBaudDivider(quint32 address, int length);
     bool matchesExpected(const char *what, const QByteArray &expected, const QByteArray &received);
     bool baudMismatch() const;

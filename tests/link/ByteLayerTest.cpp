@@ -142,15 +142,13 @@ TEST_F(ByteLayer, SetPortDrivesRtsAndDtrAndIgnoresOtherNumbers) {
 }
 
 TEST_F(ByteLayer, ReceiveEventEndsAPendingWaitAndItsHandlerTakesTheBytes) {
-    // Receive event left on: the terminal's handler takes what arrives.
-    QByteArray shown;
-    QObject::connect(&port(), &FComPort::receiveEvent, this->peer_.get(), [&] { shown += port().XSerialInterface.Input(); });
+    // Receive event left on: the handler shows what arrives in the terminal.
     QTimer::singleShot(Timeout / 4, [this] { peer_->send(Hex("48")); });
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(port().SSReceive(10 * Timeout), -1);
     EXPECT_LT(t.elapsed(), 10 * Timeout);
-    EXPECT_EQ(shown, "H");
+    EXPECT_EQ(Terminal(), "H");
 }
 
 TEST_F(ByteLayer, SendingOnAClosedPortShowsTheBoxOncePerCall) {

@@ -107,6 +107,8 @@ TEST_F(ConnectTest, APortThatCannotOpenGivesTheMessageAndMinusOne) {
 
 TEST_F(ConnectTest, InitiateDrainsWhatIsWaitingFirst) {
     auto &link = Start();
+    // Held back from the terminal: bytes still waiting when the launch starts.
+    FComPort::instance().XSerialInterface.setRThreshold(0);
     link.pipe().deliver(QByteArray("\x11\x22", 2));
     WaitUntilArrived(2);
     int16_t prompt = 0;

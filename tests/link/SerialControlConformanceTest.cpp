@@ -142,10 +142,16 @@ TYPED_TEST(SerialControlConformance, TheReceiveEventFollowsTheThreshold) {
     this->rig.send("a");
     ASSERT_TRUE(WaitUntil([&] { return this->control.InBufferCount() == 1; }));
     EXPECT_EQ(events.count(), 0);
+    // Switched on again, the byte that waits has its event without a new one.
     this->control.setRThreshold(1);
-    this->rig.send("b");
     EXPECT_TRUE(WaitUntil([&] { return events.count() > 0; }));
-    EXPECT_EQ(this->control.Input(), "ab");   // input length 0: all that waits
+    EXPECT_EQ(this->control.Input(), "a");   // input length 0: all that waits
+    this->control.setRThreshold(0);
+    this->control.setRThreshold(1);           // nothing waits: no event
+    this->rig.send("b");
+    EXPECT_TRUE(WaitUntil([&] { return events.count() > 1; }));
+    EXPECT_EQ(this->control.Input(), "b");
+    EXPECT_EQ(events.count(), 2);
 }
 
 TYPED_TEST(SerialControlConformance, LineSettingsReachTheDeviceWhileOpen) {

@@ -163,17 +163,12 @@ TEST_F(SimFrames, AJumpedProgramsReturnArrivesAsAReceiveEvent) {
     sim::SimOptions o = Running();
     o.programRunMs = 5;
     Start(o);
-    QByteArray unsolicited;
-    QObject::connect(&port(), &FComPort::receiveEvent, &link_->pipe(),
-                     [&] { unsolicited += port().XSerialInterface.Input(); });
     EXPECT_EQ(port().Cmd_Jmp(0x0A0000), 0);
     EXPECT_EQ(link_->target().lastRunAddress(), 0x0A0000u);
+    MRunState::SetTargetState(MRunState::UserProgramRunning);
     // The return report arrives while the link is idle, receive event on.
-    QElapsedTimer t;
-    t.start();
-    while (unsolicited.isEmpty() && t.elapsed() < 2000)
-        platform::WaitForEvents(int(2000 - t.elapsed()));
-    EXPECT_EQ(unsolicited, QByteArray(1, char(MPreferences::MessageBytes.A_ACK2)));
+    EXPECT_TRUE(WaitUntil([] { return MRunState::TargetState() == MRunState::Connected; }));
+    EXPECT_EQ(Terminal(), "\r\n*Call: Successful returned to monitor\r\n");
 }
 
 TEST_F(SimFrames, SettingsOfTheProtocolByteTableAreWhatGoesOnTheWire) {

@@ -1,7 +1,11 @@
 #include "tests/support/SimLink.h"
 
 #include "core/MPreferences.h"
+#include "core/MSfrDefs.h"
 #include "link/FComPort.h"
+#include "platform/Platform.h"
+
+#include <QElapsedTimer>
 
 namespace testing_support {
 
@@ -84,6 +88,23 @@ SimLink &SimLinkTest::Start(sim::SimOptions options) {
     MPreferences::KernelAreaStart = int32_t(link_->target().monitorStart());
     MPreferences::KernelAreaEnd = int32_t(link_->target().monitorEnd());
     return *link_;
+}
+
+bool WaitUntil(const std::function<bool()> &done, int maxMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() >= maxMs)
+            return false;
+        platform::WaitForEvents(int(maxMs - t.elapsed()));
+    }
+    return true;
+}
+
+void AddSfr(const char *name, int32_t address) {
+    MPreferences::SfrTable[MPreferences::SfrCount].Name = QString::fromLatin1(name);
+    MPreferences::SfrTable[MPreferences::SfrCount].Address = address;
+    ++MPreferences::SfrCount;
 }
 
 } // namespace testing_support

@@ -7,6 +7,7 @@
 #include "sim/SimTarget.h"
 #include "tests/support/TestSupport.h"
 
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -48,5 +49,10 @@ protected:
 
     std::unique_ptr<SimLink> link_;
 };
+
+// Blocks in the event loop until `done` holds or `maxMs` pass; false then.
+bool WaitUntil(const std::function<bool()> &done, int maxMs = 2000);
+// Appends an SFR to the table (the lookups by name find it).
+void AddSfr(const char *name, int32_t address);
 
 } // namespace testing_support

@@ -1,0 +1,28 @@
+#include "link/BreakpointTable.h"
+
+namespace {
+
+class EmptyBreakpointTable final : public BreakpointTable {
+public:
+    int32_t CurrentPC() const override { return currentPC_; }
+    void SetCurrentPC(int32_t address) override { currentPC_ = address; }
+    int32_t BreakpointCount() const override { return 0; }
+    int16_t FindBreakpoint(int32_t) const override { return -1; }
+    void SetBreakpoint(int32_t) override {}
+    void RestoreBreakpoint(int32_t) override {}
+    void DropLastBreakpoint() override {}
+    void RemoveBreakpoint(int32_t) override {}
+    void RefreshDisassembler() override {}
+
+private:
+    int32_t currentPC_ = 0;
+};
+
+EmptyBreakpointTable emptyTable;
+BreakpointTable *installed = &emptyTable;
+
+} // namespace
+
+BreakpointTable &breakpointTable() { return *installed; }
+
+void installBreakpointTable(BreakpointTable *table) { installed = table ? table : &emptyTable; }
