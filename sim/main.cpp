@@ -1,16 +1,22 @@
 // tamrik-sim: a simulated board on a pseudo-terminal. Prints the terminal's
 // path on its first line and serves it until killed:
 //   TAMRIK_COM1=$(path) tamrik
+#include "sim/KernelCatalogue.h"
 #include "sim/KernelImage.h"
 #include "sim/PtyServer.h"
 #include "sim/SimTarget.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -22,31 +28,33 @@ bool number(const QString &text, int base, qint64 &value) {
     value = t.toLongLong(&ok, base);
     return ok;
 }
+// The kernel's two programs and where a relocation moves them.
+struct LaunchFiles {
+    QString loader, monitor;
+    qint64 patch = 0;
+    std::optional<qint64> start, end;  // default: the monitor file's range
+};
+
 // The launch as the kernel files give it.
-bool takeKernel(const QCommandLineParser &parser, sim::SimOptions &o, QTextStream &err) {
-    const auto read = [&](const char *option) -> std::optional<sim::HexImage> {
+bool takeKernel(const LaunchFiles &files, bool monitorAddressGiven, sim::SimOptions &o, QTextStream &err) {
+    const auto read = [&](const QString &file) -> std::optional<sim::HexImage> {
         QString why;
-        auto image = sim::readIntelHexFile(parser.value(QLatin1String(option)), &why);
+        auto image = sim::readIntelHexFile(file, &why);
         if (!image)
             err << "tamrik-sim: " << why << Qt::endl;
         else
             for (const QString &w : image->warnings)
-                err << "tamrik-sim: " << parser.value(QLatin1String(option)) << ": " << w << Qt::endl;
+                err << "tamrik-sim: " << file << ": " << w << Qt::endl;
         return image;
     };
     std::optional<sim::HexImage> loader, monitor;
-    if (parser.isSet(QStringLiteral("loader-hex")) && !(loader = read("loader-hex")))
+    if (!files.loader.isEmpty() && !(loader = read(files.loader)))
         return false;
-    if (parser.isSet(QStringLiteral("monitor-hex")) && !(monitor = read("monitor-hex")))
+    if (!files.monitor.isEmpty() && !(monitor = read(files.monitor)))
         return false;
-    qint64 patch = 0, start = monitor ? monitor->lowest() : 0, end = monitor ? monitor->highest() : 0;
-    for (auto [name, field] : {std::pair{"patch-address", &patch}, {"kernel-start", &start}, {"kernel-end", &end}}) {
-        const QString key = QLatin1String(name);
-        if (parser.isSet(key) && !number(parser.value(key), 16, *field)) {
-            err << "tamrik-sim: bad value for --" << key << ": " << parser.value(key) << Qt::endl;
-            return false;
-        }
-    }
+    const qint64 patch = files.patch;
+    const qint64 start = files.start.value_or(monitor ? monitor->lowest() : 0);
+    const qint64 end = files.end.value_or(monitor ? monitor->highest() : 0);
     if (patch > 0 && loader && (start == 0 || end == 0)) {
         err << "tamrik-sim: --patch-address needs the monitor file or --kernel-start and --kernel-end" << Qt::endl;
         return false;
@@ -58,9 +66,83 @@ bool takeKernel(const QCommandLineParser &parser, sim::SimOptions &o, QTextStrea
     }
     if (monitor) {
         o.expectedMonitor = monitor->sendOrder();
-        if (!parser.isSet(QStringLiteral("monitor-address")))
+        if (!monitorAddressGiven)
             o.monitorAddress = patch > 0 ? quint32(patch) : monitor->lowest();
     }
+    return true;
+}
+
+bool filesFromOptions(const QCommandLineParser &parser, LaunchFiles &files, QTextStream &err) {
+    files.loader = parser.value(QStringLiteral("loader-hex"));
+    files.monitor = parser.value(QStringLiteral("monitor-hex"));
+    qint64 start = 0, end = 0;
+    for (auto [name, field] : {std::pair{"patch-address", &files.patch}, {"kernel-start", &start}, {"kernel-end", &end}}) {
+        const QString key = QLatin1String(name);
+        if (parser.isSet(key) && !number(parser.value(key), 16, *field)) {
+            err << "tamrik-sim: bad value for --" << key << ": " << parser.value(key) << Qt::endl;
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("kernel-start")))
+        files.start = start;
+    if (parser.isSet(QStringLiteral("kernel-end")))
+        files.end = end;
+    return true;
+}
+
+// The program folder as the program finds it: TAMRIK_HOME, else the folder
+// both programs stand in.
+QString programFolder() {
+    const QString home = qEnvironmentVariable("TAMRIK_HOME");
+    return home.isEmpty() ? QCoreApplication::applicationDirPath() : QDir(home).absolutePath();
+}
+
+// The kernel the program will send: the named record of the program
+// folder's catalogue (the shipped one before the program's first start),
+// its files in the program folder.
+bool filesFromCatalogue(const QString &kernel, LaunchFiles &files, QTextStream &err) {
+    const QString folder = programFolder();
+    QString catalogue = QDir(folder).filePath(QStringLiteral("kernel.dat"));
+    if (!QFileInfo::exists(catalogue))
+        catalogue = QDir(folder).filePath(QStringLiteral("defaults/kernel.dat"));
+    if (!QFileInfo::exists(catalogue)) {
+        err << "tamrik-sim: no kernel catalogue kernel.dat in the program folder " << folder
+            << " (TAMRIK_HOME, else the folder of tamrik-sim). Point TAMRIK_HOME at the program folder, or name "
+               "the kernel with --loader-hex and --monitor-hex."
+            << Qt::endl;
+        return false;
+    }
+    QString why;
+    const std::optional<sim::CatalogueKernel> k = sim::readCatalogueKernel(catalogue, kernel, &why);
+    if (!k) {
+        err << "tamrik-sim: " << why << ". Name another with --kernel, or the files with --loader-hex and --monitor-hex."
+            << Qt::endl;
+        return false;
+    }
+    bool found = true;
+    for (auto [role, path, field] : {std::tuple{"loader", k->loaderPath, &files.loader},
+                                     {"monitor", k->monitorPath, &files.monitor}}) {
+        *field = sim::findCatalogueFile(folder, path);
+        if (field->isEmpty()) {
+            err << "tamrik-sim: kernel " << k->name << " of " << catalogue << " names the " << role << " file " << path
+                << ", which is not there: " << sim::catalogueFilePath(folder, path) << Qt::endl;
+            found = false;
+        }
+    }
+    if (!found) {
+        err << "tamrik-sim: the loader and monitor kernel are not shipped: put your Intel HEX files there (README, "
+               "\"Monitor kernels\"), or name them with --loader-hex and --monitor-hex. scripts/run.sh --sim serves "
+               "the test kernel."
+            << Qt::endl;
+        return false;
+    }
+    if (k->relocatable && k->patch > 0) {
+        files.patch = k->patch;
+        files.start = k->start;
+        files.end = k->end;
+    }
+    err << "tamrik-sim: kernel " << k->name << " of " << catalogue << ": " << files.loader << ", " << files.monitor
+        << Qt::endl;
     return true;
 }
 }  // namespace
@@ -70,7 +152,13 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationName(QStringLiteral("tamrik-sim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated target board on a pseudo-terminal."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated target board on a pseudo-terminal. Prints the terminal's path on its first line\n"
+        "and serves it until stopped: TAMRIK_COM1=<path> build/tamrik.\n"
+        "The board waits in its bootstrap loader for the kernel that the program will send: without\n"
+        "--loader-hex and --monitor-hex (or --running, --loader-length, --monitor-length) it takes\n"
+        "the files that kernel.dat in the program folder names for --kernel (TAMRIK_HOME, else the\n"
+        "folder of this program; before the program's first start its defaults/kernel.dat)."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options = {
         {QStringLiteral("kline"), QStringLiteral("Echo every byte, as a K-line interface does.")},
@@ -111,6 +199,8 @@ int main(int argc, char **argv) {
          QStringLiteral("hex")},
         {QStringLiteral("kernel-end"), QStringLiteral("Kernel end address for the patch (hex; default: the monitor file's highest)."),
          QStringLiteral("hex")},
+        {QStringLiteral("kernel"), QStringLiteral("Kernel of the catalogue to serve (default VELA_DEFAULT, with --kline VELA_KLINE)."),
+         QStringLiteral("name")},
         {QStringLiteral("trace"), QStringLiteral("Print every byte in and out on stderr.")},
     };
     parser.addOptions(options);
@@ -170,7 +260,27 @@ int main(int argc, char **argv) {
         }
         o.words.insert(quint32(address), quint16(value));
     }
-    if (!ok || !takeKernel(parser, o, err))
+    if (!ok)
+        return 2;
+    // Told nothing about the launch, the board takes the kernel the program sends.
+    static const char *const launchOptions[] = {"loader-hex", "monitor-hex", "running", "loader-length",
+                                                "monitor-length"};
+    const bool fromCatalogue =
+        parser.isSet(QStringLiteral("kernel")) ||
+        std::none_of(std::begin(launchOptions), std::end(launchOptions),
+                     [&](const char *name) { return parser.isSet(QLatin1String(name)); });
+    if (parser.isSet(QStringLiteral("kernel")) &&
+        (parser.isSet(QStringLiteral("loader-hex")) || parser.isSet(QStringLiteral("monitor-hex")))) {
+        err << "tamrik-sim: --kernel takes its files from the catalogue; give it or --loader-hex and --monitor-hex"
+            << Qt::endl;
+        return 2;
+    }
+    const QString kernel = parser.isSet(QStringLiteral("kernel")) ? parser.value(QStringLiteral("kernel"))
+                           : o.kline ? QStringLiteral("VELA_KLINE")
+                                     : QStringLiteral("VELA_DEFAULT");
+    LaunchFiles files;
+    if (!(fromCatalogue ? filesFromCatalogue(kernel, files, err) : filesFromOptions(parser, files, err)) ||
+        !takeKernel(files, parser.isSet(QStringLiteral("monitor-address")), o, err))
         return 2;
 
     sim::SimTarget target(o);

@@ -5,9 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSerialPort>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -133,7 +137,14 @@ TEST(TamrikSimProgram, PrintsItsPathAndServesIt) {
 // A tamrik-sim process; its path is the first line it prints.
 class SimProcess {
 public:
-    explicit SimProcess(const QStringList &args) {
+    // `home`: the program folder (TAMRIK_HOME) the simulator takes its
+    // kernel from; none when empty.
+    explicit SimProcess(const QStringList &args, const QString &home = QString()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("TAMRIK_HOME"));
+        if (!home.isEmpty())
+            env.insert(QStringLiteral("TAMRIK_HOME"), home);
+        process_.setProcessEnvironment(env);
         process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"), args);
         QSignalSpy out(&process_, &QProcess::readyReadStandardOutput);
         if (process_.canReadLine() || out.wait(5000))
@@ -172,41 +183,108 @@ const KernelRun kKernelRuns[] = {
      "E6F000F6 E6F12FF6 E6F2FFF5 5AA5C300 F63C1122 33445566 7788990D 1E2F4BCB", false, 0xE000},
 };
 
+// A program folder whose catalogue names the fixture kernel, its files kept
+// in other letter case than the catalogue writes them.
+void WriteProgramFolder(const QString &folder, const char *patch) {
+    QDir().mkpath(folder + QStringLiteral("/kernel/vela"));
+    QFile::copy(fixture("KERNEL/VELA/LOADER.HEX"), folder + QStringLiteral("/kernel/vela/loader.hex"));
+    QFile::copy(fixture("KERNEL/VELA/MONITOR.HEX"), folder + QStringLiteral("/kernel/vela/Monitor.hex"));
+    QFile in(fixture("kernel.dat"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    // Both kernels, the plain and the K-line one, moved alike.
+    QString catalogue = QString::fromLatin1(in.readAll());
+    catalogue.replace(QRegularExpression(QStringLiteral("(PATCHSTARTADDRESS\\(\\d+\\)=)")),
+                      QStringLiteral("\\1") + QLatin1String(patch ? patch : ""));
+    QFile out(folder + QStringLiteral("/kernel.dat"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(catalogue.toLatin1());
+}
+
 TEST(TamrikSimProgram, LaunchesExactlyTheKernelFiles) {
     const QByteArray monitor = hex("6B1431D2FF9885A6436C092AD7F09DBE5B4461022FC8F596B35C791A0720CDEE"
                                    "8BB451721F3825C6E38CA94A77103DDE");
-    for (const KernelRun &c : kKernelRuns) {
-        QStringList args{QStringLiteral("--loader-hex"), fixture("KERNEL/VELA/LOADER.HEX"), QStringLiteral("--monitor-hex"),
-                         fixture("KERNEL/VELA/MONITOR.HEX")};
-        if (c.patch)
-            args << QStringLiteral("--patch-address") << QLatin1String(c.patch);
-        if (c.kline)
-            args << QStringLiteral("--kline");
-        if (c.paced)
-            args << QStringLiteral("--baud-paced") << QStringLiteral("115200") << QStringLiteral("--turnaround-us")
-                 << QStringLiteral("300");
-        SimProcess sim(args);
-        ASSERT_FALSE(sim.path().isEmpty()) << c.name << ": " << sim.errors().toStdString();
-        QSerialPort port;
-        ASSERT_TRUE(openPort(port, sim.path())) << c.name;
-        // Step by step as the program does: each part after the answer to the one before.
-        const auto step = [&](const QByteArray &sent, const QByteArray &answer) {
-            port.write(sent);
-            const QByteArray expected = (c.kline ? sent : QByteArray()) + answer;
-            EXPECT_EQ(readPort(port, int(expected.size())), expected) << c.name;
-        };
-        step(hex("00"), hex("55"));
-        step(hex(c.loader), hex("01"));
-        step(monitor, c.accepted ? hex("03") : hex("FC"));
-        if (!c.accepted) {
-            EXPECT_TRUE(sim.errors().contains("loader byte 3")) << c.name;
-            continue;
+    for (const KernelRun &c : kKernelRuns)
+        // The files named on the command line, or those the program folder's
+        // catalogue names when nothing is said about the launch.
+        for (bool fromCatalogue : {false, true}) {
+            SCOPED_TRACE(fromCatalogue ? "from the catalogue" : "from the options");
+            QTemporaryDir home;
+            QStringList args;
+            if (fromCatalogue) {
+                ASSERT_NO_FATAL_FAILURE(WriteProgramFolder(home.path(), c.patch));
+            } else {
+                args << QStringLiteral("--loader-hex") << fixture("KERNEL/VELA/LOADER.HEX")
+                     << QStringLiteral("--monitor-hex") << fixture("KERNEL/VELA/MONITOR.HEX");
+                if (c.patch)
+                    args << QStringLiteral("--patch-address") << QLatin1String(c.patch);
+            }
+            if (c.kline)
+                args << QStringLiteral("--kline");
+            if (c.paced)
+                args << QStringLiteral("--baud-paced") << QStringLiteral("115200") << QStringLiteral("--turnaround-us")
+                     << QStringLiteral("300");
+            SimProcess sim(args, fromCatalogue ? home.path() : QString());
+            ASSERT_FALSE(sim.path().isEmpty()) << c.name << ": " << sim.errors().toStdString();
+            QSerialPort port;
+            ASSERT_TRUE(openPort(port, sim.path())) << c.name;
+            // Step by step as the program does: each part after the answer to the one before.
+            const auto step = [&](const QByteArray &sent, const QByteArray &answer) {
+                port.write(sent);
+                const QByteArray expected = (c.kline ? sent : QByteArray()) + answer;
+                EXPECT_EQ(readPort(port, int(expected.size())), expected) << c.name;
+            };
+            step(hex("00"), hex("55"));
+            step(hex(c.loader), hex("01"));
+            step(monitor, c.accepted ? hex("03") : hex("FC"));
+            if (!c.accepted) {
+                EXPECT_TRUE(sim.errors().contains("loader byte 3")) << c.name;
+                continue;
+            }
+            step(hex("85"), hex("AA"));
+            QByteArray params = hex("00 00 00 30 00");
+            params[0] = char(c.monitorAt & 0xFF);
+            params[1] = char((c.monitorAt >> 8) & 0xFF);
+            step(params, monitor + hex("EA"));  // the monitor in its place
         }
-        step(hex("85"), hex("AA"));
-        QByteArray params = hex("00 00 00 30 00");
-        params[0] = char(c.monitorAt & 0xFF);
-        params[1] = char((c.monitorAt >> 8) & 0xFF);
-        step(params, monitor + hex("EA"));  // the monitor in its place
+}
+
+// Without the kernel the program will send, the simulator says what it
+// needs and ends.
+TEST(TamrikSimProgram, SaysWhatKernelItLacks) {
+    struct Case {
+        const char *name;
+        const char *catalogue;  // nullptr: none
+        QStringList arguments;
+        QStringList told;       // in what it says
+    };
+    const Case cases[] = {
+        {"no catalogue", nullptr, {}, {"no kernel catalogue kernel.dat in the program folder", "--loader-hex"}},
+        {"the catalogue's files missing", "KERNELNAME(0)=VELA_DEFAULT\nLOADERPATH(0)=KERNEL\\VELA\\LOADER.HEX\n"
+                                          "TAMRIKPATH(0)=KERNEL\\VELA\\MONITOR.HEX\n",
+         {},
+         {"names the loader file KERNEL\\VELA\\LOADER.HEX, which is not there: @/KERNEL/VELA/LOADER.HEX",
+          "names the monitor file KERNEL\\VELA\\MONITOR.HEX", "are not shipped", "Monitor kernels", "scripts/run.sh --sim"}},
+        {"no such kernel", "KERNELNAME(0)=VELA_DEFAULT\n", {"--kernel", "ZADIZ_KLINE"}, {"has no kernel ZADIZ_KLINE"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        if (c.catalogue) {
+            QFile f(home.path() + QStringLiteral("/kernel.dat"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.catalogue);
+        }
+        QProcess sim;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAMRIK_HOME"), home.path());
+        sim.setProcessEnvironment(env);
+        sim.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tamrik-sim"), c.arguments);
+        ASSERT_TRUE(sim.waitForFinished(5000));
+        EXPECT_EQ(sim.exitCode(), 2);
+        const QString said = QString::fromLocal8Bit(sim.readAllStandardError());
+        for (QString text : c.told)
+            EXPECT_TRUE(said.contains(text.replace(QLatin1Char('@'), home.path()))) << said.toStdString();
+        EXPECT_TRUE(sim.readAllStandardOutput().isEmpty()) << "no terminal is served";
     }
 }
 
