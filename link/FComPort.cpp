@@ -4,6 +4,7 @@
 
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "platform/Platform.h"
 #include "ui/TerminalLog.h"
 
@@ -25,6 +26,12 @@ FComPort::FComPort() {
     connect(&XSerialInterface, &platform::XSerialInterface::OnComm, this, &FComPort::XSerialInterface_OnComm);
     connect(&XSerialInterface, &platform::XSerialInterface::warning, this,
             [](const QString &text) { Text2Buffer(QStringLiteral("*WARNING: ") + text + MMisc::NewLine()); });
+    // The control has closed the port already; the target is out of reach.
+    connect(&XSerialInterface, &platform::XSerialInterface::lost, this, [](const platform::SerialError &e) {
+        Text2Buffer(QStringLiteral("*ERROR: Serial port %1 lost: %2 - port closed").arg(e.device, e.text) +
+                    MMisc::NewLine());
+        MRunState::SetTargetState(MRunState::NotConnected);
+    });
 }
 
 void FComPort::WaitBytes(QTimer &timer, int16_t &flag, int32_t limitMs, int needed, bool inactivity) {
@@ -184,8 +191,16 @@ void FComPort::ReleaseLocks() {
 bool FComPort::OpenPort() {
     if (XSerialInterface.PortOpen())
         return true;
-    if (XSerialInterface.setPortOpen(true))
+    if (XSerialInterface.setPortOpen(true)) {
+        QString settings = XSerialInterface.Settings();
+        settings.remove(QLatin1Char(' '));
+        Text2Buffer(QStringLiteral("*Serial port %1 opened (port %2, %3)")
+                        .arg(XSerialInterface.Device())
+                        .arg(XSerialInterface.CommPort())
+                        .arg(settings) +
+                    MMisc::NewLine());
         return true;
+    }
     const platform::SerialError &e = XSerialInterface.LastError();
     QString line = QStringLiteral("*ERROR: Cannot open serial port %1: %2").arg(e.device, e.text);
     if (e.kind == platform::SerialError::Permission)

@@ -50,9 +50,9 @@ public:
     int16_t LockFlags = 0;
     int16_t TestAborted = 0;
 
-    // Opens the port with the number and line settings the control holds.
-    // A failure is logged with the system's reason; the caller shows its own
-    // message box.
+    // Opens the port with the number and line settings the control holds and
+    // logs the device it opened, or the device and the system's reason when
+    // it fails; the caller shows its own message box.
     bool OpenPort();
     static QString PortMessage() {
         return QStringLiteral("Caution ! Communication port used by other application ! Please select a different port ");

@@ -202,7 +202,6 @@ void FComPort::BOk_Click() {
 }
 
 void FComPort::BCancel_Click() {
-    if (!XSerialInterface.PortOpen())
-        XSerialInterface.setPortOpen(true);   // a failure here is silent
+    OpenPort();   // no message box here: a failure is only logged
     Hide();
 }

@@ -1,6 +1,7 @@
 #include "platform/XSerialInterface.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 #include <QtGlobal>
@@ -21,14 +22,18 @@ public:
             port_.reset();
             return false;
         }
+        lossReported_ = false;
         connect(port_.get(), &QSerialPort::readyRead, this, &SerialBackend::readyRead);
         const int generation = ++generation_;
         connect(port_.get(), &QSerialPort::errorOccurred, this, [this, device, generation](QSerialPort::SerialPortError e) {
-            if (e != QSerialPort::ResourceError || !port_)
+            // A read that fails on an open port does not recover: the device
+            // hung up or went away, and its notifier would fire on and on.
+            if ((e != QSerialPort::ResourceError && e != QSerialPort::ReadError) || !port_ || lossReported_)
                 return;
+            lossReported_ = true;
+            const SerialError error = describeLoss(device, e);
             // Reported from the event loop: the port must not be destroyed
             // inside its own signal, and a port reopened meanwhile stays.
-            const SerialError error = describe(device);
             QTimer::singleShot(0, this, [this, error, generation] {
                 if (port_ && generation == generation_)
                     emit failed(error);
@@ -135,8 +140,21 @@ private:
         return e;
     }
 
+    // Why an open port stopped working. The system's text after a hang-up is
+    // a stale one; whether the device is still there says more.
+    SerialError describeLoss(const QString &device, QSerialPort::SerialPortError e) const {
+        SerialError error = describe(device);
+        error.kind = SerialError::Io;
+        if (!QFileInfo::exists(device))
+            error.text = QStringLiteral("the device is gone (unplugged or closed)");
+        else if (e == QSerialPort::ReadError)
+            error.text = QStringLiteral("the line hung up");
+        return error;
+    }
+
     std::unique_ptr<QSerialPort> port_;
     int generation_ = 0;
+    bool lossReported_ = false;
 };
 
 } // namespace
@@ -366,7 +384,8 @@ void XSerialInterface::onFailed(const SerialError &error) {
     // The device is gone: later sends report the closed port.
     backend_->close();
     open_ = false;
-    emit warning(QStringLiteral("%1 failed and was closed: %2").arg(error.device, error.text));
+    rx_.clear();
+    emit lost(error);
 }
 
 } // namespace platform

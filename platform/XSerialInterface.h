@@ -93,6 +93,8 @@ public:
     // modem lines) is reported once through warning() and does not fail.
     bool setPortOpen(bool open);
     bool PortOpen() const { return open_; }
+    // The device of the port last opened.
+    QString Device() const { return device_; }
 
     // False with LastError() when the port is closed or the write fails.
     bool Output(const QByteArray &bytes);
@@ -129,9 +131,12 @@ public:
 signals:
     // The receive event.
     void OnComm();
-    // A condition worth a line in the log (refused setting, dropped bytes,
-    // device lost); the text carries no prefix.
+    // A condition worth a line in the log (refused setting, dropped bytes);
+    // the text carries no prefix.
     void warning(const QString &text);
+    // The open port failed (device unplugged, pseudo-terminal closed,
+    // hang-up) and has been closed; reopening works once the device is back.
+    void lost(const platform::SerialError &error);
 
 private:
     void onReadyRead();

@@ -94,7 +94,7 @@ TEST_F(MemoryUnits, LineRulesOfTheMemorySection) {
         ReadMemorySection("NAME=u\n" + c.lines);
         ASSERT_EQ(MemUnitCount, 1) << c.what;
         EXPECT_EQ(c.actual(MemUnits[0]), c.expected) << c.what;
-        EXPECT_EQ(Terminal(), "") << c.what;
+        EXPECT_EQ(TerminalBesidesPortOpens(), "") << c.what;
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(MemoryUnits, IndexesBeyondTheRecordsAndValuesThatDoNotFitAreRefused) {
         TerminalLog::instance().ClearTerminal();
         ReadMemorySection("NAME=U\n" + c.line);
         EXPECT_EQ(c.actual(MemUnits[0]), c.expected) << c.line.constData();
-        EXPECT_EQ(Terminal(), "*WARNING: m.ini line 3: " + c.reason + " - line ignored\r\n") << c.line.constData();
+        EXPECT_EQ(TerminalBesidesPortOpens(), "*WARNING: m.ini line 3: " + c.reason + " - line ignored\r\n") << c.line.constData();
     }
 }
 
@@ -148,14 +148,14 @@ TEST_F(MemoryUnits, UnitsAndFeaturesBeyondTheTableAreRefused) {
     EXPECT_EQ(MemUnitCount, MaxMemUnits);
     EXPECT_EQ(MemUnits[32].Name, "U32");
     EXPECT_EQ(MemUnits[32].FeatureCount, 0);
-    EXPECT_EQ(Terminal(), "*WARNING: m.ini line 2: no memory unit has been named yet - line ignored\r\n"
+    EXPECT_EQ(TerminalBesidesPortOpens(), "*WARNING: m.ini line 2: no memory unit has been named yet - line ignored\r\n"
                           "*WARNING: m.ini line 69: more than 33 memory units, unit U33 and its lines - line ignored\r\n");
 
     TerminalLog::instance().ClearTerminal();
     ReadMemorySection(QByteArray("NAME=U\n") + lines.mid(lines.indexOf("DRIVER.FEATURES")));
     EXPECT_EQ(MemUnits[0].FeatureCount, MaxDriverFeatures);
     EXPECT_EQ(MemUnits[0].Features[20], "F20");
-    EXPECT_EQ(Terminal(), "*WARNING: m.ini line 3: more than 21 driver features, F21 and the rest - line ignored\r\n");
+    EXPECT_EQ(TerminalBesidesPortOpens(), "*WARNING: m.ini line 3: more than 21 driver features, F21 and the rest - line ignored\r\n");
 }
 
 TEST_F(MemoryUnits, TheWriterLeavesOutWhatIsNotSetAndItReadsBack) {
@@ -190,7 +190,7 @@ TEST_F(MemoryUnits, ADefinitionFileKeepsQuotesAndHasNoSwitches) {
     EXPECT_EQ(MemUnits[0].DriverPath, "\"C:\\A B\\D.HEX\"");
     EXPECT_EQ(MemUnits[1].Name, "XRAM");
     EXPECT_EQ(MemUnits[1].DriverPath, "");
-    EXPECT_EQ(Terminal(), "");
+    EXPECT_EQ(TerminalBesidesPortOpens(), "");
 
     ReadMemDefinitions("MEMDEF\\NONE.MEM");
     EXPECT_EQ(Terminal(), "*ERROR: File MEMDEF\\NONE.MEM not found\r\n");
@@ -199,7 +199,7 @@ TEST_F(MemoryUnits, ADefinitionFileKeepsQuotesAndHasNoSwitches) {
 
 TEST_F(MemoryUnits, TheShippedDefinitionFileReads) {
     ReadMemDefinitions(QStringLiteral(TAMRIK_SOURCE_DIR) + "/data/MEMDEF/KARDU.MEM");
-    EXPECT_EQ(Terminal(), "");
+    EXPECT_EQ(TerminalBesidesPortOpens(), "");
     ASSERT_EQ(MemUnitCount, 3);
     EXPECT_EQ(GetIFlashUnit(), 2);
     EXPECT_EQ(MemUnits[2].Blank, 0xFF);

@@ -175,7 +175,7 @@ TEST_F(PreferencesFile, DefaultsWrittenReadAndWrittenAgainGiveTheSameFile) {
     ReadPreferences("a.ini");
     ASSERT_TRUE(WritePreferences("b.ini"));
     EXPECT_EQ(ReadFile("a.ini"), ReadFile("b.ini"));
-    EXPECT_EQ(Terminal(), "");
+    EXPECT_EQ(TerminalBesidesPortOpens(), "");
 }
 
 // Every table at its limit and every setting away from its default.
@@ -297,7 +297,7 @@ TEST_F(PreferencesFile, EveryTableAtItsLimitReadsBackToTheSameSettings) {
         m = MemUnit{};
     MKernel::CurrentKernel = 0;
     ReadPreferences("a.ini");
-    EXPECT_EQ(Terminal(), "");
+    EXPECT_EQ(TerminalBesidesPortOpens(), "");
     EXPECT_EQ(dialogs.shown.size(), 1);   // the type is not in the catalogue
 
     EXPECT_EQ(MKernel::CurrentKernel, 1);
@@ -386,7 +386,7 @@ TEST_F(PreferencesFile, LineRulesOfTheSections) {
         TerminalLog::instance().ClearTerminal();
         ReadText(c.file);
         EXPECT_EQ(c.actual(), c.expected) << c.what;
-        EXPECT_EQ(Terminal(), "") << c.what;
+        EXPECT_EQ(TerminalBesidesPortOpens(), "") << c.what;
     }
 }
 
@@ -462,7 +462,7 @@ TEST_F(PreferencesFile, ValuesThatDoNotFitAreRefusedAndTheDefaultKept) {
         TerminalLog::instance().ClearTerminal();
         ReadText(c.file);
         EXPECT_EQ(c.actual(), c.expected) << c.file.constData();
-        EXPECT_EQ(Terminal(), c.warning.isEmpty() ? QString() : c.warning + "\r\n") << c.file.constData();
+        EXPECT_EQ(TerminalBesidesPortOpens(), c.warning.isEmpty() ? QString() : c.warning + "\r\n") << c.file.constData();
     }
 }
 

@@ -1,6 +1,7 @@
 // The byte layer over the in-memory pipe: time limits, K-line echo, locks,
 // modem lines and the receive event's effect on a pending wait.
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "tests/link/ScriptedPeer.h"
 #include "ui/TerminalLog.h"
 
@@ -167,10 +168,25 @@ TEST_F(ByteLayer, ABlockSendLongerThanTheBufferSendsOnlyTheBuffer) {
     EXPECT_EQ(peer_->received, Hex("0102"));
 }
 
-TEST_F(ByteLayer, ADeviceThatFailsWhileOpenIsClosedAndSaysWhy) {
-    emit pipe_->failed({platform::SerialError::Io, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("Device removed")});
+TEST_F(ByteLayer, ADeviceLostWhileOpenIsClosedNamedAndReopenedOnceBack) {
+    MRunState::SetTargetState(MRunState::Connected);
+    view.calls.clear();
+    TerminalLog::instance().ClearTerminal();
+    emit pipe_->failed({platform::SerialError::Io, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("the device is gone")});
     EXPECT_FALSE(port().XSerialInterface.PortOpen());
-    EXPECT_EQ(Terminal(), "*WARNING: /dev/ttyUSB0 failed and was closed: Device removed\r\n");
+    EXPECT_EQ(Terminal(), "*ERROR: Serial port /dev/ttyUSB0 lost: the device is gone - port closed\r\n");
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
+    EXPECT_TRUE(view.calls.contains("RefreshStatus"));
     port().SSSend(0x93);
     EXPECT_EQ(dialogs.shown, QStringList{FComPort::PortMessage()});
+
+    // A second report of the same loss says nothing more.
+    TerminalLog::instance().ClearTerminal();
+    emit pipe_->failed({platform::SerialError::Io, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("again")});
+    EXPECT_EQ(Terminal(), "");
+
+    ASSERT_TRUE(port().OpenPort());
+    EXPECT_TRUE(Terminal().startsWith("*Serial port /dev/ttyS0 opened (port 1, ")) << Terminal().toStdString();
+    port().SSSend(0x93);
+    EXPECT_EQ(peer_->received, Hex("93"));
 }

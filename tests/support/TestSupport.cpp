@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace testing_support {
 
@@ -79,5 +80,13 @@ QByteArray TamrikTest::ReadFile(const QString &relative) const {
 }
 
 const QString &TamrikTest::Terminal() const { return TerminalLog::instance().TerminalBuffer(); }
+
+QString TamrikTest::TerminalBesidesPortOpens() const {
+    static const QRegularExpression opened(QStringLiteral("^\\*Serial port .* opened \\(port .*\\)\r\n"),
+                                           QRegularExpression::MultilineOption);
+    QString rest = Terminal();
+    rest.remove(opened);
+    return rest;
+}
 
 } // namespace testing_support

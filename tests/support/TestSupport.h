@@ -69,6 +69,9 @@ protected:
     QString WriteFile(const QString &relative, const QByteArray &content) const;
     QByteArray ReadFile(const QString &relative) const;
     const QString &Terminal() const;
+    // The terminal without the lines that name a port opened (every
+    // preferences read ends by opening port 1): what else was reported.
+    QString TerminalBesidesPortOpens() const;
     // The in-memory port the test started on (start-up and a preferences
     // read open port 1), until the test installs another back end.
     platform::SerialPipe &Pipe() const { return *pipe_; }
