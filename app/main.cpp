@@ -1,4 +1,4 @@
-#include "core/MMain.h"
+#include "app/MMain.h"
 #include "core/MMisc.h"
 #include "platform/widgets/QtPlatform.h"
 #include "ui/BatchDialogs.h"

@@ -6,12 +6,12 @@
 //   tamrik-bench-link [--pipe] [--kline] [--unpaced] [--baud 115200] [--kib 256] [--turnaround-us 0]
 // Default: over a pseudo-terminal through QSerialPort, as the program talks
 // to a port; --pipe uses the in-memory back end instead.
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "link/FComPort.h"
-#include "link/MKernel.h"
 #include "link/MTransfers.h"
 #include "platform/SerialPipe.h"
 #include "sim/PtyServer.h"

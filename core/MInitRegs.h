@@ -1,6 +1,7 @@
 #pragma once
 // The initialisation registers: the register writes made on the target right
-// after connecting, in the order the user configured them.
+// after connecting, in the order the user configured them (written by
+// link/MInitTarget.h).
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -8,6 +9,8 @@
 namespace MInitRegs {
 
 constexpr int MaxInitRegisters = 32;
+// The word at an entry's address and the next must lie in the target's space.
+constexpr int32_t MaxInitRegisterAddress = 0xFFFFFE;
 
 struct InitRegister {
     QString Name;      // SFR name, or GENERIC... with an address of its own
@@ -24,9 +27,5 @@ void ClearInitRegs();
 // entry without an address in the target's space, and any entry past the
 // list's end, is refused with a "*WARNING: " line.
 void AddInitReg(const QString &name, int32_t address, int32_t value);
-// Writes every entry to the target and into the image; 1 when it wrote
-// SYSCON on family 0 (with bit 2 cleared), else 0. A write the monitor did
-// not acknowledge is reported and sets *writeFailed when it is given.
-int16_t WriteInitRegs(bool *writeFailed = nullptr);
 
 } // namespace MInitRegs

@@ -1,7 +1,7 @@
 #include "core/MInstructionTable.h"
 
 #include "core/MMisc.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 namespace MPreferences {
 

@@ -2,7 +2,7 @@
 
 #include "core/MMisc.h"
 #include "core/MPreferencesFile.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,16 +1,15 @@
 #include "core/MPreferencesFile.h"
 
 #include "core/MInitRegs.h"
+#include "core/MKernel.h"
 #include "core/MMcTypes.h"
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSfrDefs.h"
 #include "core/MainView.h"
-#include "link/FComPort.h"
-#include "link/MKernel.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 #include <QStringList>
 #include <cmath>
@@ -56,6 +55,8 @@ void WarnFileLine(const QString &fileName, int lineNumber, const QString &what) 
 }
 
 namespace {
+
+std::function<void()> preferencesApplied;
 
 enum class Section { None, Tamrik, Communication, Controller, Memory, Register, Commands, Files, Messages, Frontend };
 
@@ -446,6 +447,8 @@ bool SelectControllerType(const QString &name) {
     return true;
 }
 
+void SetPreferencesApplied(std::function<void()> apply) { preferencesApplied = std::move(apply); }
+
 void ReadPreferences(const QString &fileName) {
     // Existence first: a missing file must not reset what is in force.
     QStringList lines;
@@ -457,7 +460,8 @@ void ReadPreferences(const QString &fileName) {
     MInitRegs::ClearInitRegs();
     // PENDING(InitSfrSets): create the SFR sets anew.
     PreferencesReader(fileName).Read(lines);
-    FComPort::instance().initialize();
+    if (preferencesApplied)
+        preferencesApplied();
     // PENDING(ResolveSfrSets): re-find the SFR set members in the SFR table.
     mainView().RefreshFeatureButtons();
     mainView().RefreshStatus();

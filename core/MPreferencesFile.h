@@ -3,6 +3,7 @@
 // the settings record, the active kernel, the memory units, the
 // initialisation registers and the SFR sets, in nine sections.
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace MPreferences {
@@ -11,6 +12,10 @@ namespace MPreferences {
 // exist is reported and changes nothing. Values that do not fit their
 // setting are refused with a "*WARNING: " line and the default kept.
 void ReadPreferences(const QString &fileName);
+
+// What a read puts in force beyond the settings themselves, called once every
+// section is read: the link installs its port set-up here. Empty: nothing.
+void SetPreferencesApplied(std::function<void()> apply);
 
 // Reads the SFR table of the controller type and takes its family; false
 // when the catalogue does not hold the type.

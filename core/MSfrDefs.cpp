@@ -1,7 +1,7 @@
 #include "core/MSfrDefs.h"
 
 #include "core/MMisc.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MSelections.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include <QFile>
 #include <QFileInfo>

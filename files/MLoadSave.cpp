@@ -3,9 +3,9 @@
 #include "core/MMisc.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "files/MFiles.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 // range outside the image is a crash the fuzzer reports.
 #include "core/MMemory.h"
 #include "core/MSelections.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 using namespace MPreferences;
 

@@ -119,6 +119,10 @@ public:
                                                         19200, 28800, 38400, 57600, 115200};
 
     void initialize();
+    // From now on every preferences read ends with initialize(), which takes
+    // the settings read into the port and opens it (start-up and the test
+    // fixture install it).
+    static void FollowPreferences();
     void get_preferences();
     QString CSettings() const;
 

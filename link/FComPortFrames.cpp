@@ -3,11 +3,11 @@
 // step. Frames never retry, log or show anything.
 #include "link/FComPort.h"
 
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSfrDefs.h"
-#include "link/MKernel.h"
 
 using namespace MPreferences;
 

@@ -7,8 +7,8 @@
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "link/BreakpointTable.h"
-#include "ui/TerminalLog.h"
 
 void FComPort::XSerialInterface_OnComm() {
     // Ends a foreground wait pending below this event at once.

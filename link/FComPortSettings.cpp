@@ -3,13 +3,14 @@
 // text and the OK and Cancel roads.
 #include "link/FComPort.h"
 
+#include "core/MKernel.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MPreferencesFile.h"
 #include "core/MRunState.h"
 #include "core/MainView.h"
-#include "link/MKernel.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 using namespace MPreferences;
 
@@ -58,6 +59,10 @@ void FComPort::initialize() {
     LockFlags = 0;
     TestAborted = 0;
     get_preferences();
+}
+
+void FComPort::FollowPreferences() {
+    SetPreferencesApplied([] { instance().initialize(); });
 }
 
 // A hand-edited preferences file may hold values that no list offers and no

@@ -6,13 +6,13 @@
 #include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "link/FComPort.h"
 #include "link/MConnection.h"
 #include "link/MInitTarget.h"
 #include "link/MResetConfig.h"
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 namespace MCommands {
 

@@ -1,16 +1,16 @@
 #include "link/MConnection.h"
 
+#include "core/MEditOps.h"
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSelections.h"
+#include "core/TerminalLog.h"
 #include "files/MFiles.h"
 #include "link/FComPort.h"
-#include "link/MKernel.h"
-#include "ui/MEditOps.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 namespace MConnection {
 

@@ -1,14 +1,14 @@
 #include "link/MIdRegisters.h"
 
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "link/FComPort.h"
-#include "link/MKernel.h"
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 #include <QLocale>
 

@@ -12,3 +12,12 @@ namespace MCommands {
 int16_t InitTarget();
 
 } // namespace MCommands
+
+namespace MInitRegs {
+
+// Writes every entry to the target and into the image; 1 when it wrote
+// SYSCON on family 0 (with bit 2 cleared), else 0. A write the monitor did
+// not acknowledge is reported and sets *writeFailed when it is given.
+int16_t WriteInitRegs(bool *writeFailed = nullptr);
+
+} // namespace MInitRegs

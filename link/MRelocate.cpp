@@ -1,17 +1,17 @@
 #include "link/MRelocate.h"
 
+#include "core/MEditOps.h"
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "files/MFiles.h"
 #include "link/FComPort.h"
-#include "link/MKernel.h"
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
-#include "ui/MEditOps.h"
-#include "ui/TerminalLog.h"
 
 #include <vector>
 

@@ -4,10 +4,10 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSfrDefs.h"
+#include "core/TerminalLog.h"
 #include "link/FComPort.h"
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 #include <span>
 

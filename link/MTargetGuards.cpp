@@ -4,8 +4,8 @@
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "link/FComPort.h"
-#include "ui/TerminalLog.h"
 
 namespace MCommands {
 

@@ -1,16 +1,16 @@
 #include "link/MTransfers.h"
 
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "link/FComPort.h"
-#include "link/MKernel.h"
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 #include <QFile>
 #include <array>

@@ -1,9 +1,9 @@
 #include "shell/EditCommands.h"
 
+#include "core/MEditOps.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "shell/MVariables.h"
-#include "ui/MEditOps.h"
 
 namespace MCommands::Shell {
 

@@ -1,9 +1,9 @@
 #include "shell/HelpCommands.h"
 
 #include "core/MMisc.h"
+#include "core/TerminalLog.h"
 #include "shell/MExpressions.h"
 #include "shell/MShellcommands.h"
-#include "ui/TerminalLog.h"
 
 namespace MCommands::Shell {
 

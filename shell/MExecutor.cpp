@@ -4,9 +4,9 @@
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
 #include "shell/ShellHandlers.h"
-#include "ui/TerminalLog.h"
 
 namespace MCommands {
 

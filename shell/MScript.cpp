@@ -1,12 +1,12 @@
 #include "shell/MScript.h"
 
-#include "core/MMain.h"
+#include "core/MExit.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
-#include "ui/TerminalLog.h"
 
 #include <QStringList>
 #include <memory>
@@ -295,7 +295,7 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
     // Run.
     int32_t index = 0;
     while (index < s.ScriptLineCount && MPreferences::UserAbort == 0) {
-        if (MMain::ExitRequested())
+        if (MExit::ExitRequested())
             return ScriptCompleted;   // "_quit": no later line runs
         ScriptStatement &st = s.ScriptStatements[size_t(index)];
         int32_t next = index + 1;
@@ -327,7 +327,7 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
             break;
         case KindCommand: {
             const int16_t result = Execute(s.ScriptLine[size_t(index)], false);
-            if (MMain::ExitRequested())
+            if (MExit::ExitRequested())
                 return ScriptCompleted;
             if (result != 0 && !goOn) {
                 Log(QStringLiteral("*ERROR: Script aborted"));

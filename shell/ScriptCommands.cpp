@@ -1,6 +1,6 @@
 #include "shell/ScriptCommands.h"
 
-#include "core/MMain.h"
+#include "core/MExit.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSfrDefs.h"
@@ -54,7 +54,7 @@ void WaitMs(int64_t ms) {
     const qint64 end = platform::MonotonicMs() + ms;
     for (;;) {
         const qint64 left = end - platform::MonotonicMs();
-        if (left <= 0 || MPreferences::UserAbort != 0 || MMain::ExitRequested())
+        if (left <= 0 || MPreferences::UserAbort != 0 || MExit::ExitRequested())
             return;
         platform::WaitForEvents(int(std::min<qint64>(left, 100)));
     }

@@ -1,10 +1,10 @@
 #include "shell/ShellHandlers.h"
 
 #include "core/MMisc.h"
+#include "core/TerminalLog.h"
 #include "link/MTargetGuards.h"
 #include "shell/MExecutor.h"
 #include "shell/MVariables.h"
-#include "ui/TerminalLog.h"
 
 namespace MCommands::Shell {
 

@@ -1,5 +1,6 @@
 #include "shell/TargetCommands.h"
 
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
@@ -9,7 +10,6 @@
 #include "link/MConnect.h"
 #include "link/MIdRegisters.h"
 #include "link/MInitTarget.h"
-#include "link/MKernel.h"
 #include "link/MRelocate.h"
 #include "link/MTransfers.h"
 #include "shell/MExecutor.h"

@@ -2,8 +2,8 @@
 
 #include "core/MPreferences.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "ui/MListings.h"
-#include "ui/TerminalLog.h"
 
 namespace MCommands::Shell {
 

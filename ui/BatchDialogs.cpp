@@ -1,7 +1,7 @@
 #include "ui/BatchDialogs.h"
 
 #include "core/MMisc.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MSelections.h"
+#include "core/TerminalLog.h"
 #include "debug/MDisassembler.h"
-#include "ui/TerminalLog.h"
 
 namespace MCommands {
 

@@ -1,12 +1,12 @@
 #include "ui/MemView.h"
 
+#include "core/MEditOps.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
-#include "ui/MEditOps.h"
-#include "ui/TerminalLog.h"
 
 namespace {
 using MSelections::SelectionList;

@@ -1,9 +1,9 @@
 // The controller-type catalogue: its line rules, limits and lookups.
+#include "core/MKernel.h"
 #include "core/MMcTypes.h"
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
-#include "link/MKernel.h"
 #include "tests/support/TestSupport.h"
 
 using namespace MPreferences;

@@ -3,8 +3,8 @@
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferencesFile.h"
+#include "core/TerminalLog.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <functional>
 #include <gtest/gtest.h>

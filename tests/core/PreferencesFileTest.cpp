@@ -2,16 +2,15 @@
 // the refusal of values that do not fit, and that a written file reads back
 // to the same settings.
 #include "core/MInitRegs.h"
+#include "core/MKernel.h"
 #include "core/MMcTypes.h"
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MPreferencesFile.h"
 #include "core/MSfrDefs.h"
-#include "link/MKernel.h"
-#include "platform/SerialPipe.h"
+#include "core/TerminalLog.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <functional>
 #include <memory>
@@ -396,16 +395,6 @@ TEST_F(PreferencesFile, ARecentScriptShowsItsMenuEntryAndTheReadEndsWithTheRedra
                                        "RefreshStatus", "SetControllerType Kardu"}));
 }
 
-TEST_F(PreferencesFile, AReadOpensTheSerialPortWithTheFilesLineSettings) {
-    ReadText("[Communication]\nPORT=COM2\nBAUDRATE=19200\nPARITY=2\nDATA=7\nSTOPBITS=2");
-    ASSERT_TRUE(Pipe().isOpen());
-    EXPECT_EQ(Pipe().device(), platform::XSerialInterface::DeviceName(2));
-    EXPECT_EQ(Pipe().settings().baud, 19200);
-    EXPECT_EQ(Pipe().settings().parity, 'e');
-    EXPECT_EQ(Pipe().settings().dataBits, 7);
-    EXPECT_EQ(Pipe().settings().stopBits, 2);
-}
-
 TEST_F(PreferencesFile, EveryReadStartsFromTheDefaultsButKeepsNamesAndTerminalMode) {
     EInit = 1;
     Baudrate = 19200;
@@ -499,14 +488,17 @@ TEST_F(PreferencesFile, AMissingFileIsReportedAndChangesNothing) {
     MemUnitCount = 2;
     MemUnits[1].Name = "XRAM";
     MInitRegs::AddInitReg("GENERIC1", 0xFF00, 1);
+    int applied = 0;
+    SetPreferencesApplied([&applied] { ++applied; });
     ReadPreferences("none.ini");
+    SetPreferencesApplied(nullptr);
     EXPECT_EQ(Terminal(), "*ERROR: File none.ini not found\r\n");
     EXPECT_EQ(Baudrate, 19200);
     EXPECT_EQ(MemUnitCount, 2);
     EXPECT_EQ(MemUnits[1].Name, "XRAM");
     EXPECT_EQ(MInitRegs::InitRegisterCount, 1);
     EXPECT_TRUE(view.calls.isEmpty());
-    EXPECT_FALSE(Pipe().isOpen());
+    EXPECT_EQ(applied, 0);   // the port is left as it was
 }
 
 TEST_F(PreferencesFile, AFailedWriteIsReportedAndLeavesTheOldFile) {

@@ -2,8 +2,8 @@
 // lookups over the table.
 #include "core/MMisc.h"
 #include "core/MSfrDefs.h"
+#include "core/TerminalLog.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <QDateTime>
 #include <QDir>

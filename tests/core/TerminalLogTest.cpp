@@ -1,6 +1,6 @@
 #include "core/MPreferences.h"
+#include "core/TerminalLog.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <QDir>
 #include <QSignalSpy>

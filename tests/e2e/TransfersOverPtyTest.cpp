@@ -1,16 +1,16 @@
 // End to end: the program's connect, download, upload and compare over a
 // real pseudo-terminal through QSerialPort, against a separate tamrik-sim
 // process.
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
+#include "core/TerminalLog.h"
 #include "link/FComPort.h"
 #include "link/MConnect.h"
-#include "link/MKernel.h"
 #include "link/MTransfers.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimProcess.h"
-#include "ui/TerminalLog.h"
 
 using namespace testing_support;
 

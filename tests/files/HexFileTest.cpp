@@ -1,5 +1,5 @@
+#include "core/TerminalLog.h"
 #include "tests/files/FilesFixture.h"
-#include "ui/TerminalLog.h"
 
 #include "core/MMemory.h"
 #include "core/MSelections.h"

@@ -2,8 +2,8 @@
 // modem lines and the receive event's effect on a pending wait.
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
+#include "core/TerminalLog.h"
 #include "tests/link/ScriptedPeer.h"
-#include "ui/TerminalLog.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,8 +1,9 @@
 // The communication settings without the dialog: lists, line-settings text,
 // the fill step that configures and opens the port, OK and Cancel, and what
 // the serial control makes of port numbers, settings texts and refusals.
+#include "core/MKernel.h"
 #include "core/MPreferences.h"
-#include "link/MKernel.h"
+#include "core/MPreferencesFile.h"
 #include "platform/SerialPipe.h"
 #include "tests/link/ScriptedPeer.h"
 
@@ -33,6 +34,18 @@ TEST_F(ComSettings, PortListFollowsComPorts) {
     MPreferences::ComPorts = 1;
     port().initialize();
     EXPECT_TRUE(port().DPortNumber.Items.isEmpty());
+}
+
+TEST_F(ComSettings, APreferencesReadOpensThePortWithTheFilesLineSettings) {
+    FComPort::FollowPreferences();
+    WriteFile("t.ini", "[Communication]\nPORT=COM2\nBAUDRATE=19200\nPARITY=2\nDATA=7\nSTOPBITS=2");
+    MPreferences::ReadPreferences("t.ini");
+    ASSERT_TRUE(port().XSerialInterface.PortOpen());
+    EXPECT_EQ(pipe_->device(), platform::XSerialInterface::DeviceName(2));
+    EXPECT_EQ(pipe_->settings().baud, 19200);
+    EXPECT_EQ(pipe_->settings().parity, 'e');
+    EXPECT_EQ(pipe_->settings().dataBits, 7);
+    EXPECT_EQ(pipe_->settings().stopBits, 2);
 }
 
 TEST_F(ComSettings, LineSettingsTextCarriesTheNumberBlanks) {

@@ -1,3 +1,4 @@
+#include "core/MKernel.h"
 #include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
@@ -6,13 +7,12 @@
 #include "link/FComPort.h"
 #include "link/MConnect.h"
 #include "link/MConnection.h"
-#include "link/MKernel.h"
 #include "sim/KernelImage.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 
 #include <QFile>
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 using namespace MConnection;
 using testing_support::SimLinkTest;

@@ -1,8 +1,8 @@
 // Monitor command frames, byte by byte against a scripted monitor: what the
 // program sends, what it makes of each answer, and the image flags after.
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
-#include "link/MKernel.h"
 #include "tests/link/ScriptedPeer.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "link/MIdRegisters.h"
-#include "link/MKernel.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 

@@ -1,17 +1,17 @@
 // Target initialisation after a launch, against the simulated target: the
 // initialisation registers, the SYSCON restart, EINIT and the guards.
 #include "core/MInitRegs.h"
+#include "core/MKernel.h"
 #include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSfrDefs.h"
+#include "core/TerminalLog.h"
 #include "link/MConnect.h"
 #include "link/MInitTarget.h"
-#include "link/MKernel.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
-#include "ui/TerminalLog.h"
 
 using namespace MCommands;
 using namespace MInitRegs;

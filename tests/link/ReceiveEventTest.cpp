@@ -2,10 +2,10 @@
 // output for the terminal, and the debugger's stops against a fake table.
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
+#include "core/TerminalLog.h"
 #include "link/BreakpointTable.h"
 #include "link/FComPort.h"
 #include "tests/support/SimLink.h"
-#include "ui/TerminalLog.h"
 
 #include <QSignalSpy>
 

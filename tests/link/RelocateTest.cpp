@@ -1,11 +1,11 @@
 // Moving the running monitor, against the simulated target: the move, and
 // each way it can be refused or fail.
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSelections.h"
-#include "link/MKernel.h"
 #include "link/MRelocate.h"
 #include "link/MTransfers.h"
 #include "tests/support/KernelFixture.h"

@@ -1,12 +1,12 @@
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSfrDefs.h"
-#include "link/MKernel.h"
+#include "core/TerminalLog.h"
 #include "link/MResetConfig.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
-#include "ui/TerminalLog.h"
 
 using namespace MCommands;
 

@@ -1,11 +1,11 @@
 // The monitor frames against the simulated target: memory really moves, the
 // image flags follow what the target confirmed, and the faults of a bad line
 // end in the codes of their steps.
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSfrDefs.h"
-#include "link/MKernel.h"
 #include "link/FComPort.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"

@@ -2,6 +2,7 @@
 // connected, then the kernel, then another exchange still waiting. A refused
 // operation sends nothing.
 #include "core/MRunState.h"
+#include "core/TerminalLog.h"
 #include "link/FComPort.h"
 #include "link/MIdRegisters.h"
 #include "link/MInitTarget.h"
@@ -11,7 +12,6 @@
 #include "link/MTransfers.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
-#include "ui/TerminalLog.h"
 
 #include <functional>
 #include <initializer_list>

@@ -1,14 +1,14 @@
 // Download, upload and compare of the selection against the simulated
 // target: the block walk, progress lines, report, abort and failed blocks.
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSelections.h"
-#include "link/MKernel.h"
+#include "core/TerminalLog.h"
 #include "link/MTransfers.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
-#include "ui/TerminalLog.h"
 
 #include <QTimer>
 #include <vector>

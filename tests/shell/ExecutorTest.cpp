@@ -2,12 +2,12 @@
 // and the help and log-file commands that run inside it.
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <QFile>
 

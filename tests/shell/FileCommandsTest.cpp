@@ -1,12 +1,12 @@
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
-#include "shell/MExecutor.h"
+#include "core/TerminalLog.h"
 #include "shell/FileCommands.h"
+#include "shell/MExecutor.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The handlers that run today: settings, memory image and selection edits,
 // and the monitor commands against the simulated target.
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSelections.h"
-#include "link/MKernel.h"
+#include "core/TerminalLog.h"
 #include "shell/MExecutor.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
-#include "ui/TerminalLog.h"
 
 using namespace MCommands;
 using MVariables::ScriptVariables;

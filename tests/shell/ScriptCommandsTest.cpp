@@ -1,11 +1,12 @@
 // Scripts through the real executor: assignment, sub-scripts, waits and the
 // end of the program.
-#include "core/MMain.h"
+#include "core/MExit.h"
+#include "core/MKernel.h"
 #include "core/MMemory.h"
-#include "core/MSfrDefs.h"
-#include "link/MKernel.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
+#include "core/MSfrDefs.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
 #include "shell/MExpressions.h"
@@ -16,7 +17,6 @@
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -37,7 +37,8 @@ protected:
     void TearDown() override {
         ScriptVariables.fill(0);
         MPreferences::UserAbort = 0;
-        MMain::SetEndProgram(nullptr);
+        MExit::InstallCarryOut(nullptr);
+        MExit::Reset();
         TamrikTest::TearDown();
     }
     int16_t Run(const QByteArray &text, const QString &name = QStringLiteral("t.scm")) {
@@ -172,29 +173,31 @@ TEST_F(ScriptCommandsTest, EscEndsAWaitAndTheScript) {
 }
 
 TEST_F(ScriptCommandsTest, QuitStopsEveryLevelAndEndsTheProgramOnce) {
-    QList<int> ends;
+    int ends = 0;
     QEventLoop loop;
-    MMain::SetEndProgram([&](int status) {
-        ends << status;
+    MExit::InstallCarryOut([&] {
+        ++ends;
         loop.quit();
+        return true;
     });
     WriteFile(QStringLiteral("sub.scm"), "_assign %2=1\n_quit\n_assign %2=2\n");
     EXPECT_EQ(Run("_assign %1=1\n_executescript sub.scm\n_assign %1=2\n_quit\n"), MScript::ScriptCompleted);
     EXPECT_EQ(ScriptVariables[1], 1);
     EXPECT_EQ(ScriptVariables[2], 1);
-    EXPECT_TRUE(MMain::ExitRequested());
-    EXPECT_TRUE(ends.isEmpty());   // carried out once the script has returned
+    EXPECT_TRUE(MExit::ExitRequested());
+    EXPECT_EQ(ends, 0);   // carried out once the script has returned
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_EQ(ends, QList<int>{0});
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(ScriptCommandsTest, CloseDuringAWaitEndsTheWaitAndTheScript) {
-    QList<int> ends;
+    int ends = 0;
     QEventLoop loop;
-    MMain::SetEndProgram([&](int status) {
-        ends << status;
+    MExit::InstallCarryOut([&] {
+        ++ends;
         loop.quit();
+        return true;
     });
     QTimer::singleShot(50, [] { MCommands::ExitProgram(); });
     const qint64 start = platform::MonotonicMs();
@@ -203,7 +206,7 @@ TEST_F(ScriptCommandsTest, CloseDuringAWaitEndsTheWaitAndTheScript) {
     EXPECT_EQ(ScriptVariables[1], 0);
     QTimer::singleShot(2000, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_EQ(ends, QList<int>{0});
+    EXPECT_EQ(ends, 1);
 }
 
 } // namespace

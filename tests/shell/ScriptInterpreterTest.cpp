@@ -1,10 +1,10 @@
 // The interpreter against a recording executor: which lines it hands over in
 // check-only and in run mode, in which order, and what it logs itself.
 #include "core/MPreferences.h"
+#include "core/TerminalLog.h"
 #include "shell/MScript.h"
 #include "shell/MVariables.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The kernel catalogue as target-operation tests want it: one kernel, the
 // active one, with just the monitor commands the case needs.
-#include "link/MKernel.h"
+#include "core/MKernel.h"
 
 #include <initializer_list>
 

@@ -1,11 +1,27 @@
-#include <QApplication>
 #include <gtest/gtest.h>
 
-// Widget tests need a QApplication; the offscreen platform is set by ctest.
+#ifdef TAMRIK_TEST_WINDOWS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+#ifdef TAMRIK_TEST_LINK
+#include "tests/support/LinkFixture.h"
+#endif
+
+// The main of every test program. Window tests need a QApplication; the
+// offscreen platform is set by ctest.
 int main(int argc, char **argv) {
+#ifdef TAMRIK_TEST_WINDOWS
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+#endif
+    TestApplication app(argc, argv);
+#ifdef TAMRIK_TEST_LINK
+    testing_support::InstallLinkFixture();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

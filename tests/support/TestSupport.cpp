@@ -3,10 +3,9 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MPreferencesFile.h"
 #include "core/MSelections.h"
-#include "link/FComPort.h"
-#include "platform/SerialPipe.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +13,12 @@
 #include <QRegularExpression>
 
 namespace testing_support {
+
+namespace {
+std::function<platform::SerialPipe *()> portSetUp;
+} // namespace
+
+void InstallPortSetUp(std::function<platform::SerialPipe *()> setUp) { portSetUp = std::move(setUp); }
 
 platform::MsgResult ScriptedDialogs::MsgBox(const QString &text, platform::MsgButtons buttons,
                                             platform::MsgIcon, const QString &) {
@@ -50,11 +55,8 @@ void TamrikTest::SetUp() {
     MMemory::InitMemory();
     MSelections::ClearSelections();
     TerminalLog::instance().ClearTerminal();
-    // No test reaches a real serial device unless it installs a port itself:
-    // start-up and the preferences reader open port 1.
-    auto pipe = std::make_unique<platform::SerialPipe>();
-    pipe_ = pipe.get();
-    FComPort::instance().XSerialInterface.setBackend(std::move(pipe));
+    MPreferences::SetPreferencesApplied(nullptr);
+    pipe_ = portSetUp ? portSetUp() : nullptr;
     view.calls.clear();
 }
 

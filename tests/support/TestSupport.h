@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace platform {
@@ -56,9 +57,14 @@ public:
     QStringList calls;
 };
 
+// What a test program of a layer above core adds to every test's start: the
+// link's in-memory port 1 (tests/support/LinkFixture.h). It returns the pipe.
+void InstallPortSetUp(std::function<platform::SerialPipe *()> setUp);
+
 // Every test that touches files or settings derives from this: a fresh
 // program folder, default settings, an empty terminal, silent log, empty
-// memory image and selection list, scripted boxes and a recording view.
+// memory image and selection list, scripted boxes and a recording view; and
+// in programs that link the link, port 1 on an in-memory pipe.
 class TamrikTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -73,7 +79,8 @@ protected:
     // preferences read ends by opening port 1): what else was reported.
     QString TerminalBesidesPortOpens() const;
     // The in-memory port the test started on (start-up and a preferences
-    // read open port 1), until the test installs another back end.
+    // read open port 1), until the test installs another back end. Only in
+    // programs that link the link.
     platform::SerialPipe &Pipe() const { return *pipe_; }
 
     ScriptedDialogs dialogs;

@@ -1,6 +1,6 @@
 #include "ui/widgets/FInfo.h"
 
-#include "core/MMain.h"
+#include "ui/MScaleForms.h"
 #include "ui/widgets/FormScale.h"
 
 #include <QLabel>

@@ -1,8 +1,9 @@
 #include "ui/widgets/FTamrik.h"
 
-#include "core/MMain.h"
+#include "core/MExit.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
+#include "ui/MScaleForms.h"
 #include "ui/widgets/FInfo.h"
 #include "ui/widgets/FormScale.h"
 #include "ui/widgets/TMemView.h"

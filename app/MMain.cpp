@@ -1,8 +1,10 @@
-#include "core/MMain.h"
+#include "app/MMain.h"
 
+#include "app/MMainPending.h"
+#include "core/MExit.h"
 #include "core/MInitRegs.h"
 #include "core/MInstructionTable.h"
-#include "core/MMainPending.h"
+#include "core/MKernel.h"
 #include "core/MMcTypes.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
@@ -11,20 +13,19 @@
 #include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "link/FComPort.h"
-#include "link/MKernel.h"
 #include "platform/Platform.h"
 #include "shell/MScript.h"
 #include "shell/MShellcommands.h"
-#include "ui/TerminalLog.h"
+#include "shell/MVariables.h"
+#include "ui/MScaleForms.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
-#include <QTimer>
 
 namespace MMain {
 namespace {
@@ -33,11 +34,7 @@ std::function<void(const QString &)> stepHook;
 QString defaultsOverride;
 int scriptStatus = 0;
 bool starting = false;
-
-enum class ExitState { None, Pending, Done };
-ExitState exitState = ExitState::None;
 std::function<void(int)> endProgram;
-QTimer *exitRetry = nullptr;
 
 void Step(const QString &name) {
     if (stepHook)
@@ -70,16 +67,7 @@ void CopyDefaults() {
     }
 }
 
-bool CanEndNow() {
-    // Not inside a wait, a modal box's loop or start-up: the running operation
-    // has returned to the program's event loop.
-    return !starting && platform::WaitDepth() == 0 && QThread::currentThread()->loopLevel() <= 1;
-}
-
 void CarryOutExit() {
-    exitState = ExitState::Done;
-    if (exitRetry)
-        exitRetry->stop();
     Step(QStringLiteral("ClosePort"));
     if (FComPort::instance().XSerialInterface.PortOpen())
         FComPort::instance().XSerialInterface.setPortOpen(false);
@@ -95,9 +83,12 @@ void CarryOutExit() {
         QCoreApplication::exit(status);
 }
 
-void TryExit() {
-    if (exitState == ExitState::Pending && CanEndNow())
-        CarryOutExit();
+// An exit asked for during start-up waits until start-up has ended.
+bool ExitWhenStarted() {
+    if (starting)
+        return false;
+    CarryOutExit();
+    return true;
 }
 
 } // namespace
@@ -117,16 +108,14 @@ void SetDefaultsFolder(const QString &folder) { defaultsOverride = folder; }
 
 void SetEndProgram(std::function<void(int)> end) {
     endProgram = std::move(end);
-    exitState = ExitState::None;
-    if (exitRetry)
-        exitRetry->stop();
+    MExit::Reset();
+    MExit::InstallCarryOut(ExitWhenStarted);
 }
-
-bool ExitRequested() { return exitState != ExitState::None; }
 
 void Main() {
     starting = true;
     scriptStatus = 0;
+    MExit::InstallCarryOut(ExitWhenStarted);
 
     // 1. First run.
     if (!MMisc::FileExists(QStringLiteral("mctypes.dat"), false)) {
@@ -165,6 +154,7 @@ void Main() {
     // 6. Preferences: every setting gets its default first, also when the file
     // is missing.
     Step(QStringLiteral("ReadPreferences"));
+    FComPort::FollowPreferences();
     // The reader leaves the settings alone when the file is missing, so the
     // defaults are set here first.
     MPreferences::SetDefaultPreferences();
@@ -241,7 +231,7 @@ void Main() {
             Step(QStringLiteral("ExecuteScript ") + word);
             if (MScript::ExecuteScript(word, 0) != MScript::ScriptCompleted && scriptStatus == 0)
                 scriptStatus = 1;
-            if (ExitRequested())
+            if (MExit::ExitRequested())
                 break;   // "_quit": no later script runs
         } else {
             Step(QStringLiteral("IllegalStartupParameter ") + word);
@@ -262,104 +252,3 @@ void Main() {
 }
 
 } // namespace MMain
-
-namespace MCommands {
-
-void ExitProgram() {
-    using namespace MMain;
-    if (exitState != ExitState::None)
-        return;
-    exitState = ExitState::Pending;
-    // Always from the event loop: the operation that asked (a script's
-    // "_quit", a close during a wait) returns first.
-    if (!exitRetry) {
-        exitRetry = new QTimer(QCoreApplication::instance());
-        exitRetry->setInterval(10);
-        QObject::connect(exitRetry, &QTimer::timeout, [] { TryExit(); });
-    }
-    exitRetry->start();
-}
-
-} // namespace MCommands
-
-namespace MScaleForms {
-namespace {
-
-struct Entry {
-    QString name;
-    std::function<void()> load;
-    std::function<void(double, double)> scale;
-};
-
-std::vector<Entry> &registry() {
-    static std::vector<Entry> forms;
-    return forms;
-}
-
-std::function<void(const QString &)> loadHook;
-double appliedX = 1.0, appliedY = 1.0;
-
-} // namespace
-
-void RegisterForm(const QString &name, std::function<void()> load, std::function<void(double, double)> scale) {
-    for (Entry &e : registry())
-        if (e.name == name) {
-            e.load = std::move(load);
-            e.scale = std::move(scale);
-            return;
-        }
-    registry().push_back(Entry{name, std::move(load), std::move(scale)});
-}
-
-bool IsRegistered(const QString &name) {
-    for (const Entry &e : registry())
-        if (e.name == name)
-            return true;
-    return false;
-}
-
-const QStringList &FormNames() {
-    static const QStringList names = {
-        QStringLiteral("FAbout"),        QStringLiteral("FAssignScript"),        QStringLiteral("FBinFileLoad"),
-        QStringLiteral("FBinFileSave"),  QStringLiteral("FCommandSelection"),    QStringLiteral("FComPort"),
-        QStringLiteral("FConfigure"),    QStringLiteral("FDisassemble"),         QStringLiteral("FFileLoad"),
-        QStringLiteral("FFileSave"),     QStringLiteral("FFlash"),               QStringLiteral("FFrontendSettings"),
-        QStringLiteral("FInfo"),         QStringLiteral("FKernel"),              QStringLiteral("FKernelEdit"),
-        QStringLiteral("FKernelSelectFeature"), QStringLiteral("FMemory"),       QStringLiteral("FMemoryActivate"),
-        QStringLiteral("FMemoryFeature"), QStringLiteral("FMemoryRegions"),      QStringLiteral("FMessage"),
-        QStringLiteral("FTamrik"),       QStringLiteral("FPrint"),               QStringLiteral("FSaveAs"),
-        QStringLiteral("FSelectRange"),  QStringLiteral("FSfr"),                 QStringLiteral("FSFRChange"),
-        QStringLiteral("FTerminalSettings"), QStringLiteral("FView")};
-    return names;
-}
-
-void LoadAllForms() {
-    auto load = [](const Entry &e) {
-        if (e.load)
-            e.load();
-        if (loadHook)
-            loadHook(e.name);
-    };
-    for (const QString &name : FormNames())
-        for (const Entry &e : registry())
-            if (e.name == name)
-                load(e);
-    for (const Entry &e : registry())
-        if (!FormNames().contains(e.name))
-            load(e);
-}
-
-void ScaleForms(double x, double y) {
-    LoadAllForms();
-    for (const Entry &e : registry())
-        if (e.scale)
-            e.scale(x, y);
-    appliedX *= x;
-    appliedY *= y;
-}
-
-double AppliedScaleX() { return appliedX; }
-double AppliedScaleY() { return appliedY; }
-void SetLoadHook(std::function<void(const QString &)> hook) { loadHook = std::move(hook); }
-
-} // namespace MScaleForms

@@ -1,4 +1,4 @@
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include "core/MMisc.h"
 #include "core/MPreferences.h"

@@ -1,15 +1,15 @@
 // The program's own readers over the default files shipped in data/: every
 // file reads without a warning, and the SFR cache gives back what was parsed.
+#include "app/MMain.h"
 #include "core/MInitRegs.h"
 #include "core/MInstructionTable.h"
-#include "core/MMain.h"
+#include "core/MKernel.h"
 #include "core/MMcTypes.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSfrDefs.h"
-#include "link/MKernel.h"
+#include "core/TerminalLog.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
 
 #include <QDir>
 #include <QDirIterator>

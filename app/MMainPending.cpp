@@ -1,7 +1,7 @@
-#include "core/MMainPending.h"
+#include "app/MMainPending.h"
 
 #include "core/MMisc.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 namespace MPending {
 

@@ -4,8 +4,9 @@
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MSfrDefs.h"
+#include "core/TerminalLog.h"
+#include "link/MInitTarget.h"
 #include "tests/support/SimLink.h"
-#include "ui/TerminalLog.h"
 
 using namespace MInitRegs;
 

@@ -1,6 +1,7 @@
 // Settings survive a restart: start-up reads "default.ini" from the program
 // folder and exit writes it back there.
-#include "core/MMain.h"
+#include "app/MMain.h"
+#include "core/MExit.h"
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"

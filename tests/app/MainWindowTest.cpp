@@ -1,9 +1,11 @@
-#include "core/MMain.h"
+#include "app/MMain.h"
+#include "core/MExit.h"
 #include "core/MPreferencesFile.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
 #include "ui/BatchDialogs.h"
-#include "ui/TerminalLog.h"
+#include "ui/MScaleForms.h"
 #include "ui/widgets/FInfo.h"
 #include "ui/widgets/FTamrik.h"
 
@@ -83,7 +85,7 @@ TEST_F(MainWindow, ClosingAsksForTheExitAndCannotBeCancelled) {
     MMain::SetEndProgram([&](int status) { ends << status; });
     w->show();
     EXPECT_FALSE(w->close()); // the window stays until the exit is carried out
-    EXPECT_TRUE(MMain::ExitRequested());
+    EXPECT_TRUE(MExit::ExitRequested());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 1000));
     EXPECT_EQ(ends, QList<int>({0}));
     MMain::SetEndProgram(nullptr);

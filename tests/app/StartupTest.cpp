@@ -1,10 +1,12 @@
-#include "core/MMain.h"
+#include "app/MMain.h"
+#include "core/MExit.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TerminalLog.h"
+#include "ui/MScaleForms.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -88,7 +90,7 @@ TEST_F(Startup, RunsItsStepsInOrder) {
     EXPECT_TRUE(dialogs.shown.isEmpty());
     // Nothing ends the program after an interactive start.
     EXPECT_TRUE(ends.isEmpty());
-    EXPECT_FALSE(MMain::ExitRequested());
+    EXPECT_FALSE(MExit::ExitRequested());
     EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
 }
 
@@ -196,7 +198,7 @@ class Exit : public Startup {};
 TEST_F(Exit, ClosesThePortAndWritesBothFilesOnceInOrder) {
     MCommands::ExitProgram();
     MCommands::ExitProgram();
-    EXPECT_TRUE(MMain::ExitRequested());
+    EXPECT_TRUE(MExit::ExitRequested());
     RunUntilEnd();
     MCommands::ExitProgram();
     EXPECT_EQ(steps, QStringList({"ClosePort", "WriteKernelFile", "WritePreferences", "EndProgram"}));
@@ -213,7 +215,7 @@ TEST_F(Exit, RequestDuringAWaitIsCarriedOutAfterTheOperationReturns) {
         if (i == 1)
             MCommands::ExitProgram();
     }
-    EXPECT_TRUE(MMain::ExitRequested());
+    EXPECT_TRUE(MExit::ExitRequested());
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_TRUE(ends.isEmpty());
     RunUntilEnd();

@@ -1,11 +1,11 @@
-#include "ui/MEditOps.h"
+#include "core/MEditOps.h"
 
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
+#include "core/TerminalLog.h"
 #include "platform/Platform.h"
-#include "ui/TerminalLog.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
+#include "core/MEditOps.h"
 #include "core/MMemory.h"
 #include "core/MSelections.h"
 #include "tests/support/TestSupport.h"
-#include "ui/MEditOps.h"
 
 using namespace MCommands;
 using MSelections::SelectionList;

@@ -1,9 +1,9 @@
-#include "link/MKernel.h"
+#include "core/MKernel.h"
 
-#include "core/MMisc.h"
 #include "core/MMcTypes.h"
+#include "core/MMisc.h"
 #include "core/MPreferences.h"
-#include "ui/TerminalLog.h"
+#include "core/TerminalLog.h"
 
 #include <QStringList>
 

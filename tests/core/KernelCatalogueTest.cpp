@@ -1,5 +1,5 @@
+#include "core/MKernel.h"
 #include "core/MPreferences.h"
-#include "link/MKernel.h"
 #include "tests/support/TestSupport.h"
 
 using namespace MKernel;
