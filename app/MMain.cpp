@@ -117,21 +117,21 @@ void Main() {
     scriptStatus = 0;
     MExit::InstallCarryOut(ExitWhenStarted);
 
-    // 1. First run.
+    // First run: the shipped files come into the program folder.
     if (!MMisc::FileExists(QStringLiteral("mctypes.dat"), false)) {
         Step(QStringLiteral("CopyDefaults"));
         CopyDefaults();
         platform::dialogs().MsgBox(QStringLiteral("No extracting all additional Tamrik Files...."));
     }
 
-    // 2., 3.
+    // The splash window while the tables load.
     Step(QStringLiteral("ShowSplash"));
     mainView().ShowSplash();
     Progress(1);
     Step(QStringLiteral("SetHelpFile"));
     mainView().SetHelpFile(MMisc::NativePath(MMisc::AppPath(QStringLiteral("tamrik.hlp"))));
 
-    // 4. Tables that the readers fill.
+    // Tables that the readers fill.
     Step(QStringLiteral("ClearInitRegs"));
     MInitRegs::ClearInitRegs();
     Step(QStringLiteral("InitSettings"));
@@ -144,14 +144,14 @@ void Main() {
     MVariables::InitVariables();
     Progress(20);
 
-    // 5. Catalogues.
+    // Catalogues.
     Step(QStringLiteral("ReadMcTypes"));
     MPreferences::ReadMcTypes(QStringLiteral("mctypes.dat"));
     Step(QStringLiteral("ReadKernelFile"));
     MKernel::ReadKernelFile(QStringLiteral("kernel.dat"));
     Progress(30);
 
-    // 6. Preferences: every setting gets its default first, also when the file
+    // Preferences: every setting gets its default first, also when the file
     // is missing.
     Step(QStringLiteral("ReadPreferences"));
     FComPort::FollowPreferences();
@@ -168,7 +168,7 @@ void Main() {
     }
     Progress(50);
 
-    // 7.
+    // The image, the command table and the first dialogs.
     Step(QStringLiteral("InitMemory"));
     MMemory::InitMemory();
     Step(QStringLiteral("InitShellCommands"));
@@ -179,7 +179,6 @@ void Main() {
     MPending::FConfigureInitialize();
     Progress(70);
 
-    // 8.
     Step(QStringLiteral("FSelectRange.initialize"));
     // PENDING(FSelectRange.initialize): prepare the add-selection dialog.
     Step(QStringLiteral("FMemory.initialize"));
@@ -188,7 +187,7 @@ void Main() {
     MPending::FMemoryFeatureInitialize();
     Progress(80);
 
-    // 9.
+    // The instruction table; the target is not connected yet.
     Step(QStringLiteral("ReadInstructionTable"));
     MPreferences::ReadInstructionTable();
     Step(QStringLiteral("RefreshStatus"));
@@ -197,7 +196,7 @@ void Main() {
     mainView().RefreshFeatureButtons();
     Progress(90);
 
-    // 10.
+    // What the main window shows of the settings.
     Step(QStringLiteral("SetVersionLabel"));
     // PENDING(FAbout.LVersion): the about box's version label, Str(major) "." Str(minor) "." Str(revision).
     Step(QStringLiteral("FConfigure.get_preferences"));
@@ -210,13 +209,12 @@ void Main() {
     mainView().SetMemoryPage(0);
     mainView().RefreshMemory();
 
-    // 11.
     if (MPreferences::LogFile == 1) {
         Step(QStringLiteral("CreateLogFile"));
         TerminalLog::instance().CreateLogFile();
     }
 
-    // 12.
+    // The main window replaces the splash.
     Step(QStringLiteral("RefreshFeatureButtons"));
     mainView().RefreshFeatureButtons();
     Step(QStringLiteral("HideSplash"));
@@ -224,7 +222,7 @@ void Main() {
     Step(QStringLiteral("ShowMainWindow"));
     mainView().ShowMainWindow();
 
-    // 13. Command-line scripts.
+    // Command-line scripts.
     for (int n = 1; n <= MMisc::CommandArgCount(); ++n) {
         const QString word = MMisc::CommandArg(n);
         if (MMisc::FileExists(word, false)) {
@@ -241,7 +239,7 @@ void Main() {
         }
     }
 
-    // 14.
+    // Every window at the scale factor of the settings.
     Step(QStringLiteral("ScaleForms"));
     const double factor = MPreferences::ScaleFactor / 100.0;
     MScaleForms::ScaleForms(factor, factor);

@@ -14,7 +14,7 @@ void FConfigureInitialize();
 void FMemoryInitialize();
 void FMemoryFeatureInitialize();
 
-// A reader whose owner has not landed: logs the missing-file line of the
+// A reader not built yet: logs the missing-file line of the
 // configuration readers ("*ERROR: File <name> not found") and reads nothing.
 void ReportIfMissing(const QString &name);
 
