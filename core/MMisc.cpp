@@ -258,6 +258,14 @@ bool FileExists(const QString &name, bool ask) {
     return true;
 }
 
+QString FileNotFound(const QString &name, const QString &tried) {
+    const QString native = NativePath(tried);
+    QString line = QStringLiteral("*ERROR: File ") + name + QStringLiteral(" not found");
+    if (native != name)
+        line += QStringLiteral(" (looked for ") + native + QLatin1Char(')');
+    return line;
+}
+
 QDateTime FileDate(const QString &name) {
     if (!FileExists(name, false))
         return QDateTime();

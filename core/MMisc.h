@@ -46,6 +46,9 @@ QString LogPath(const QString &name);
 QString NativePath(const QString &name);
 
 bool FileExists(const QString &name, bool ask);
+// "*ERROR: File <name> not found" and, when it says more than the name, the
+// path of this machine that was looked for (no line end).
+QString FileNotFound(const QString &name, const QString &tried);
 QDateTime FileDate(const QString &name);   // invalid when the file is not there
 int64_t FileSize(const QString &name);     // -1 when the file is not there
 void DeleteFile(const QString &name);

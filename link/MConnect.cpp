@@ -38,6 +38,23 @@ void ClearDriverLoaded() {
         MPreferences::MemUnits[u].DriverLoaded = false;
 }
 
+// The chip never answered the initialisation byte: say what to check.
+void ReportSilentBootstrap() {
+    const platform::XSerialInterface &serial = Port().XSerialInterface;
+    QString line = QStringLiteral("*ERROR: The bootstrap loader did not answer (initialisation bytes sent: %1, %2 ms "
+                                  "each): check that the board was reset into its bootstrap mode, the cable, the "
+                                  "port (%3) and the baud rate (%4)")
+                       .arg(qMax<int32_t>(0, MPreferences::ConnectRetry))
+                       .arg(MPreferences::ConnectTimeout)
+                       .arg(serial.Device())
+                       .arg(serial.CurrentLineSettings().baud);
+    if (MPreferences::KLine == 1)
+        line += QStringLiteral("; with K-line on, the interface must echo every byte");
+    if (MPreferences::ConnectRetry <= 0)
+        line += QStringLiteral("; the connect retry count of the communication settings is 0");
+    Text2Buffer(line + NewLine());
+}
+
 // The launch proper, between opening the port and the clean-up.
 bool Launch(int16_t &prompt) {
     Port().XSerialInterface.setInBufferCount(0);
@@ -45,8 +62,11 @@ bool Launch(int16_t &prompt) {
         return false;
     ClearDriverLoaded();
     const int16_t id = MConnection::Initiate(prompt);
-    if (id < 0)
+    if (id < 0) {
+        if (MConnection::BootstrapUnanswered())
+            ReportSilentBootstrap();
         return false;
+    }
     if (id == MPreferences::A_MONITOR_RUNNING) {
         Line("*Autobauding Tamrik detected");
         return AwaitMonitorStart() == MPreferences::MessageBytes.A_APPLICATION_STARTED;

@@ -95,14 +95,20 @@ public:
 QString Hex2(int16_t b) { return MMisc::HexPad(b, 2); }
 
 // Reads a kernel program into the image and the selection list; false with
-// the missing-file line when it is not there.
+// the missing-file line, and where kernel files go, when it is not there.
 bool ReadProgram(const QString &path) {
     if (path.isEmpty() || !MMisc::FileExists(path, false)) {
-        Text2Buffer(QStringLiteral("*ERROR: File ") + path + QStringLiteral(" not found") + NewLine());
+        Text2Buffer(MMisc::FileNotFound(path, MMisc::AppPath(path)) + NewLine());
+        Text2Buffer(QStringLiteral("*The loader and monitor kernel are not shipped: put their Intel HEX files where the "
+                                   "kernel catalogue names them, relative to the program folder ") +
+                    MMisc::NativePath(MMisc::ProgramFolder()) +
+                    QStringLiteral(", or name other files for the kernel in the kernel dialog") + NewLine());
         return false;
     }
     return MFiles::ReadHexFile(MMisc::AppPath(path)) == 0;
 }
+
+bool bootstrapUnanswered = false;
 
 const MKernel::KernelRecord *ActiveKernel() {
     const MKernel::KernelRecord *k = MKernel::Current();
@@ -150,7 +156,10 @@ bool Tamrik_pre() {
     return true;
 }
 
+bool BootstrapUnanswered() { return bootstrapUnanswered; }
+
 int16_t Initiate(int16_t &prompt) {
+    bootstrapUnanswered = false;
     MRunState::SetTargetState(MRunState::NotConnected);
     Port().ReleaseLocks();
     ReceiveEventOff off;
@@ -169,6 +178,7 @@ int16_t Initiate(int16_t &prompt) {
         Port().SSSend(uint8_t(MPreferences::InitChar));
         ReceivedId = Port().SSReceive(MPreferences::ConnectTimeout);
     }
+    bootstrapUnanswered = ReceivedId < 0;
     return ReceivedId;
 }
 

@@ -21,6 +21,9 @@ bool Tamrik_pre();
 void PatchLoader();
 void PatchTamrik();
 int16_t Initiate(int16_t &prompt);
+// True when the last Initiate sent its initialisation bytes and none was
+// answered (not when the user cancelled the reset prompt).
+bool BootstrapUnanswered();
 int16_t Loader_new();
 int16_t Tamrik_new();
 int16_t Receive_ID_TamACK();

@@ -5,6 +5,7 @@
 #include "files/MLoadSave.h"
 #include "shell/MExecutor.h"
 #include "shell/MVariables.h"
+#include "ui/TerminalLog.h"
 
 namespace MCommands {
 
@@ -32,12 +33,13 @@ void SaveHexAs(CommandCall &c, const QString &file, int first) {
                                              AddressRecordType(DecimalOr(c, first + 1, s.Format)));
 }
 
-// The name under the load folder; a file that is not there rejects the line
-// before the load operation could report it.
+// The name under the load folder; a file that is not there rejects the line,
+// with the path looked for, before the load operation could report it.
 bool LoadName(CommandCall &c, QString &resolved) {
     resolved = MMisc::LoadPath(c.text(0));
     if (MMisc::FileExists(resolved, false))
         return true;
+    Text2Buffer(MMisc::FileNotFound(c.text(0), resolved) + MMisc::NewLine());
     c.status = IllegalParameters;
     return false;
 }

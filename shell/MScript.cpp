@@ -266,7 +266,7 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
     // Reading.
     QStringList lines;
     if (!MMisc::ReadTextLines(MMisc::AppPath(file), lines)) {
-        Log(QStringLiteral("*ERROR: File ") + file + QStringLiteral(" not found"));
+        Log(MMisc::FileNotFound(file, MMisc::AppPath(file)));
         return ScriptAborted;
     }
     for (QString line : lines) {

@@ -85,11 +85,56 @@ TEST_F(ConnectTest, NoAnswerRetriesTheInitByteAndFails) {
     EXPECT_FALSE(Terminal().contains("successfully"));
 }
 
+// A bootstrap loader that never answers is named, with what to check; the
+// user's cancel at the reset prompt is no such case.
+TEST_F(ConnectTest, ASilentBootstrapLoaderSaysWhatToCheck) {
+    const QString check = " ms each): check that the board was reset into its bootstrap mode, the cable, the port "
+                          "(/dev/ttyS0) and the baud rate (9600)";
+    const struct {
+        const char *what;
+        int retries, kline;
+        bool cancel;
+        QString line;   // empty: none
+    } cases[] = {
+        {"silent board", 2, 0, false, "*ERROR: The bootstrap loader did not answer (initialisation bytes sent: 2, 50" + check},
+        {"K-line", 1, 1, false,
+         "*ERROR: The bootstrap loader did not answer (initialisation bytes sent: 1, 50" + check +
+             "; with K-line on, the interface must echo every byte"},
+        {"no retries", 0, 0, false,
+         "*ERROR: The bootstrap loader did not answer (initialisation bytes sent: 0, 50" + check +
+             "; the connect retry count of the communication settings is 0"},
+        {"cancelled", 2, 0, true, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto &link = Start();
+        link.target().setSilent(true);
+        MPreferences::ConnectRetry = c.retries;
+        MPreferences::ConnectTimeout = 50;
+        MPreferences::Timeout = 50;
+        MPreferences::KLine = c.kline;
+        TerminalLog::instance().ClearTerminal();
+        if (c.cancel)
+            dialogs.msgAnswers.push_back(platform::MsgResult::Cancel);
+        EXPECT_EQ(Connect(c.cancel ? 1 : 0), -1);
+        if (c.line.isEmpty())
+            EXPECT_FALSE(Terminal().contains("bootstrap")) << Terminal().toStdString();
+        else
+            EXPECT_TRUE(Terminal().endsWith(c.line + "\r\n")) << Terminal().toStdString();
+    }
+}
+
 TEST_F(ConnectTest, MissingProgramFileIsReportedBeforeAnythingIsSent) {
     auto &link = Start();
     MKernel::Kernels[0].MonitorPath = "KERNEL\\NOPE.HEX";
     EXPECT_EQ(Connect(0), -1);
-    EXPECT_TRUE(Terminal().contains("*ERROR: File KERNEL\\NOPE.HEX not found\r\n"));
+    // The path looked for, and where kernel files go.
+    EXPECT_TRUE(Terminal().contains("*ERROR: File KERNEL\\NOPE.HEX not found (looked for " + ProgramDir() +
+                                    "/KERNEL/NOPE.HEX)\r\n*The loader and monitor kernel are not shipped: put their "
+                                    "Intel HEX files where the kernel catalogue names them, relative to the program "
+                                    "folder " + ProgramDir() + ", or name other files for the kernel in the kernel "
+                                    "dialog\r\n"))
+        << Terminal().toStdString();
     EXPECT_TRUE(link.sent().isEmpty());
     MKernel::KernelCount = 0;
     TerminalLog::instance().ClearTerminal();

@@ -56,14 +56,27 @@ TEST_F(FileCommandsTest, SRecordAndBinaryLoadsTakeTheirOwnFormats) {
 
 TEST_F(FileCommandsTest, LoadOfAMissingFileIsRejectedBeforeTheLoadRuns) {
     MSelections::AddSelection(0x100, 0x1FF);
-    EXPECT_EQ(Command(QStringLiteral("_load x.hex")), MCommands::IllegalParameters);
-    EXPECT_EQ(Terminal(), QStringLiteral(">_load x.hex\r\n*ERROR: Illegal parameters\r\nusage: _load <filename>\r\n"));
-    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 1);   // nothing loaded, nothing cleared
-    for (const char *line : {"_loadsre x.s19", "_binload x.bin", "_binload x.bin,10"}) {
-        EXPECT_EQ(Command(QString::fromLatin1(line)), MCommands::IllegalParameters) << line;
-        EXPECT_FALSE(Terminal().contains(QStringLiteral("not found"))) << line;
+    // The path looked for comes first, then the rejection and the usage.
+    const struct {
+        const char *line, *file, *usage;
+    } cases[] = {
+        {"_load x.hex", "x.hex", "_load <filename>"},
+        {"_loadsre sub\\x.s19", "sub\\x.s19", nullptr},
+        {"_binload x.bin", "x.bin", nullptr},
+        {"_binload x.bin,10", "x.bin", nullptr},
+    };
+    for (const auto &c : cases) {
+        TerminalLog::instance().ClearTerminal();
+        EXPECT_EQ(Command(QString::fromLatin1(c.line)), MCommands::IllegalParameters) << c.line;
+        const QString looked = QString(c.file).replace('\\', '/');
+        const QString expected = ">" + QString::fromLatin1(c.line) + "\r\n*ERROR: File " + c.file +
+                                 " not found (looked for " + ProgramDir() + "/" + looked +
+                                 ")\r\n*ERROR: Illegal parameters\r\nusage: ";
+        EXPECT_TRUE(Terminal().startsWith(expected)) << Terminal().toStdString();
+        if (c.usage)
+            EXPECT_TRUE(Terminal().endsWith(QStringLiteral("usage: ") + c.usage + "\r\n")) << c.line;
     }
-    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 1);
+    EXPECT_EQ(MSelections::SelectionList.SelectionCount, 1);   // nothing loaded, nothing cleared
 }
 
 // The bytes 0x10 0x11 0x12 0x13 at 0x100 and 0x20 at 0x106, selected.

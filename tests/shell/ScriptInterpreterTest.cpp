@@ -338,7 +338,7 @@ TEST_F(ScriptInterpreterTest, EndlessLoopIsStoppedByEscArrivingAsAnEvent) {
 TEST_F(ScriptInterpreterTest, FileThatCannotBeReadIsReportedAndGivesTheLevelBack) {
     TerminalLog::instance().ClearTerminal();
     EXPECT_EQ(ExecuteScript(QStringLiteral("missing.scm"), 0), ScriptAborted);
-    EXPECT_EQ(Lines(), QStringList{"*ERROR: File missing.scm not found"});
+    EXPECT_EQ(Lines(), QStringList{"*ERROR: File missing.scm not found (looked for " + ProgramDir() + "/missing.scm)"});
     EXPECT_EQ(ScriptLevel, 0);
 }
 
