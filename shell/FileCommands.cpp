@@ -2,10 +2,10 @@
 
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/TerminalLog.h"
 #include "files/MLoadSave.h"
 #include "shell/MExecutor.h"
 #include "shell/MVariables.h"
-#include "ui/TerminalLog.h"
 
 namespace MCommands {
 
