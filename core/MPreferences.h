@@ -41,6 +41,26 @@ inline int32_t LogFile = 0;          // 1 = log switch on
 inline int16_t RefreshSfr = -1;      // true
 inline int16_t ScaleFactor = 100;
 
+// What the program can use of a numeric setting: a value read outside is
+// refused and the one in force kept.
+struct SettingLimits {
+    int32_t Min, Max;
+    bool Holds(int64_t v) const { return v >= Min && v <= Max; }
+};
+constexpr SettingLimits PortLimits{1, 255};
+constexpr SettingLimits BaudrateLimits{50, 4000000};
+constexpr SettingLimits ParityLimits{0, 2};
+constexpr SettingLimits DataBitsLimits{7, 8};
+constexpr SettingLimits StopBitsLimits{1, 2};
+constexpr SettingLimits TimeLimitLimits{1, 600000};      // TIMEOUT, CONNECTTIMEOUT (ms)
+constexpr SettingLimits ConnectRetryLimits{1, 10000};
+constexpr SettingLimits SwitchLimits{0, 1};              // KLINE
+constexpr SettingLimits InitCharLimits{0, 255};
+constexpr SettingLimits ComPortsLimits{2, 256};
+constexpr SettingLimits ClkLimits{1, 2147483647};
+constexpr SettingLimits ScaleFactorLimits{25, 400};      // percent
+constexpr SettingLimits RecordSizeLimits{1, 255};
+
 // Folders under which relative names are taken (no trailing backslash)
 inline QString PathLoad, PathSave, PathScript, PathLog;
 

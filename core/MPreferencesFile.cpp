@@ -183,6 +183,17 @@ private:
         target = T(v);
     }
 
+    // A number the program can use: within the setting's limits.
+    template <typename T> void Decimal(T &target, const QString &value, SettingLimits limits) const {
+        const double v = std::nearbyint(LeadingNumber(value).value_or(0.0));
+        if (!(v >= limits.Min && v <= limits.Max)) {
+            Warn(QStringLiteral("value ") + value + QStringLiteral(" out of range ") + QString::number(limits.Min) +
+                 QStringLiteral(" to ") + QString::number(limits.Max));
+            return;
+        }
+        target = T(v);
+    }
+
     // Hexadecimal within 0 to limit; a text that is no such number is refused.
     bool Hex(int32_t &target, const QString &value, int32_t limit = 0xFFFFFF) const {
         const int32_t v = MMisc::HexToLong(value);
@@ -229,24 +240,24 @@ private:
 
     void Communication() {
         QString v;
-        if (Key("PORT=COM", v)) Decimal(Port, v);
-        else if (Key("BAUDRATE=", v)) Decimal(Baudrate, v);
-        else if (Key("PARITY=", v)) Decimal(Parity, v);
-        else if (Key("DATA=", v)) Decimal(DataBits, v);
-        else if (Key("STOPBITS=", v)) Decimal(StopBits, v);
-        else if (Key("TIMEOUT=", v)) Decimal(Timeout, v);
+        if (Key("PORT=COM", v)) Decimal(Port, v, PortLimits);
+        else if (Key("BAUDRATE=", v)) Decimal(Baudrate, v, BaudrateLimits);
+        else if (Key("PARITY=", v)) Decimal(Parity, v, ParityLimits);
+        else if (Key("DATA=", v)) Decimal(DataBits, v, DataBitsLimits);
+        else if (Key("STOPBITS=", v)) Decimal(StopBits, v, StopBitsLimits);
+        else if (Key("TIMEOUT=", v)) Decimal(Timeout, v, TimeLimitLimits);
         else if (Key("TMODE=", v)) Decimal(TMode, v);
         else if (Key("KLINE=", v)) {
-            Decimal(KLine, v);
+            Decimal(KLine, v, SwitchLimits);
             // Old files name the monitor file instead of the kernel.
             if (!rs232Path_.isEmpty() || !klinePath_.isEmpty())
                 kernelChoice_ = MKernel::FindKernelByMonitorPath(KLine == 1 ? klinePath_ : rs232Path_);
             SetCurrentKernel(kernelChoice_.value_or(0));
-        } else if (Key("CONNECTTIMEOUT=", v)) Decimal(ConnectTimeout, v);
-        else if (Key("CONNECTRETRY=", v)) Decimal(ConnectRetry, v);
+        } else if (Key("CONNECTTIMEOUT=", v)) Decimal(ConnectTimeout, v, TimeLimitLimits);
+        else if (Key("CONNECTRETRY=", v)) Decimal(ConnectRetry, v, ConnectRetryLimits);
         else if (Key("CHECKCONNECTION=", v)) Decimal(CheckConnection, v);
-        else if (Key("INITCHAR=", v)) Decimal(InitChar, v);
-        else if (Key("COMPORTS=", v)) Decimal(ComPorts, v);
+        else if (Key("INITCHAR=", v)) Decimal(InitChar, v, InitCharLimits);
+        else if (Key("COMPORTS=", v)) Decimal(ComPorts, v, ComPortsLimits);
     }
 
     void Controller() {
@@ -262,7 +273,7 @@ private:
             if (MKernel::CurrentKernel == -1)
                 MKernel::ActivateDefaultKernel();
         } else if (Key("CLK=", v)) {
-            Decimal(Clk, v);
+            Decimal(Clk, v, ClkLimits);
         }
     }
 
@@ -334,8 +345,15 @@ private:
             SaveSlot[SaveConfig].SaveFileName = p.name;
             return;
         }
-        if (Key("SAVEFORMAT=", v)) return Decimal(SaveAsSettings.Format, v);
-        if (Key("SAVERECORDSIZE=", v)) return Decimal(SaveAsSettings.RecordSize, v);
+        if (Key("SAVEFORMAT=", v)) {
+            int16_t format = SaveAsSettings.Format;
+            Decimal(format, v);
+            if (format != 20 && format != 32 && format != 19 && format != 28 && format != 37)
+                return Warn(QStringLiteral("value ") + v + QStringLiteral(" is no save format (20, 32, 19, 28, 37)"));
+            SaveAsSettings.Format = format;
+            return;
+        }
+        if (Key("SAVERECORDSIZE=", v)) return Decimal(SaveAsSettings.RecordSize, v, RecordSizeLimits);
         if (Key("SAVEFILETYPE=", v)) return Decimal(SaveAsSettings.TypeIndex, v);
         for (const SlotKey &k : LoadSlotKeys)
             if (Key(QLatin1String(k.key) + QStringLiteral("TYPE="), v))
@@ -420,7 +438,7 @@ private:
             else
                 Decimal(LogFile, v);
         } else if (Key("REFRESHSFR=", v)) Decimal(RefreshSfr, v);
-        else if (Key("SCALEFACTOR=", v)) Decimal(ScaleFactor, v);
+        else if (Key("SCALEFACTOR=", v)) Decimal(ScaleFactor, v, ScaleFactorLimits);
     }
 
     QString fileName_;

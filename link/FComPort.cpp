@@ -60,10 +60,10 @@ void FComPort::WaitBytes(QTimer &timer, int16_t &flag, int32_t limitMs, int need
     timer.stop();
 }
 
-void FComPort::SSSend(uint8_t b) {
+bool FComPort::SSSend(uint8_t b) {
     if (!XSerialInterface.Output(QByteArray(1, char(b)))) {
         platform::dialogs().MsgBox(PortMessage(), platform::MsgButtons::Ok);
-        return;
+        return false;
     }
     XSerialInterface.WaitSent();
     if (KLine == 1) {
@@ -72,6 +72,7 @@ void FComPort::SSSend(uint8_t b) {
         WaitBytes(XSITimer, ReceiveTimedOut, Timeout, 1, false);
         XSerialInterface.Input();
     }
+    return true;
 }
 
 void FComPort::SSSendN(QByteArray &buffer, int32_t length) {

@@ -34,7 +34,8 @@ public:
     platform::XSerialInterface XSerialInterface;
 
     // ---- Byte layer -------------------------------------------------------
-    void SSSend(uint8_t b);
+    // False when the port refused the byte (the port message was shown).
+    bool SSSend(uint8_t b);
     void SSSendN(QByteArray &buffer, int32_t length);
     int16_t SSReceive(int32_t timeout_ms);
     int16_t SSReceive2(int32_t timeout_ms);

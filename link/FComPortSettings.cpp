@@ -23,10 +23,10 @@ void Warn(const QString &key, int32_t value, int32_t fallback) {
 }
 
 // A time-limit box: its whole number, or the default when it holds none.
-int32_t WholeNumber(const QString &key, const QString &text, int32_t fallback) {
+int32_t WholeNumber(const QString &key, const QString &text, int32_t fallback, MPreferences::SettingLimits limits) {
     bool ok = false;
     const int32_t v = text.trimmed().toInt(&ok);
-    if (ok && v >= 0)
+    if (ok && limits.Holds(v))
         return v;
     Text2Buffer(QStringLiteral("*WARNING: Invalid setting %1=\"%2\", %3 used instead")
                     .arg(key, text, MMisc::Str(fallback).trimmed()) +
@@ -177,9 +177,9 @@ void FComPort::Hide() {
 }
 
 void FComPort::BOk_Click() {
-    Timeout = WholeNumber(QStringLiteral("TIMEOUT"), TTimeout.Text, 2000);
-    ConnectTimeout = WholeNumber(QStringLiteral("CONNECTTIMEOUT"), TConnectTimeout.Text, 100);
-    ConnectRetry = WholeNumber(QStringLiteral("CONNECTRETRY"), TConnectRetry.Text, 10);
+    Timeout = WholeNumber(QStringLiteral("TIMEOUT"), TTimeout.Text, 2000, TimeLimitLimits);
+    ConnectTimeout = WholeNumber(QStringLiteral("CONNECTTIMEOUT"), TConnectTimeout.Text, 100, TimeLimitLimits);
+    ConnectRetry = WholeNumber(QStringLiteral("CONNECTRETRY"), TConnectRetry.Text, 10, ConnectRetryLimits);
     Hide();
     WhenIdle([this] {
         if (XSerialInterface.PortOpen())

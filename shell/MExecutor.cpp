@@ -49,19 +49,32 @@ QString MaskPasswords(const QString &line) {
     const ShellCommandEntry *e = FindEntry(CommandWord(line));
     if (!e)
         return line;
+    int firstPassword = -1;
+    for (int i = 0; i < e->ParamCount && firstPassword < 0; ++i)
+        if (IsPassword(e->Parameters[size_t(i)]))
+            firstPassword = i;
     const int start = MMisc::WordEnd(line, true);
-    if (start >= line.size())
+    if (firstPassword < 0 || start >= line.size())
         return line;
     QStringList pieces = line.mid(start).split(QLatin1Char(','));
+    const int count = int(pieces.size());
+    // Parameters stand at their places only when the count fits the command:
+    // with one left out the password may be first, with one too many it may
+    // hold a comma. Then every piece that could be a password is hidden.
+    const auto hidden = [&](int i) {
+        if (count < e->MinParams)
+            return true;
+        if (count > e->MaxParams || i >= e->ParamCount)
+            return i >= firstPassword;
+        return IsPassword(e->Parameters[size_t(i)]);
+    };
     bool masked = false;
-    for (int i = 0; i < pieces.size() && i < e->ParamCount; ++i) {
-        if (!IsPassword(e->Parameters[size_t(i)]))
-            continue;
+    for (int i = 0; i < count; ++i) {
         QString &piece = pieces[i];
         qsizetype b = 0;
-        while (b < piece.size() && piece[b] == QLatin1Char(' '))
+        while (b < piece.size() && (piece[b] == QLatin1Char(' ') || piece[b] == QLatin1Char('\t')))
             ++b;
-        if (b < piece.size()) {
+        if (hidden(i) && b < piece.size()) {
             piece = piece.left(b) + QStringLiteral("****");
             masked = true;
         }

@@ -197,7 +197,7 @@ Check CheckAndLink(ScriptLevelStore &s, int level, bool continueOnError) {
             const int32_t at = stack[size_t(k)];
             const int16_t kind = s.ScriptStatements[size_t(at)].Kind;
             Log(QStringLiteral("*ERROR: ") + QLatin1String(OpenBlockName(kind)) + QStringLiteral(" (") +
-                s.ScriptLine[size_t(at)] + QLatin1Char(')'));
+                MCommands::MaskPasswords(s.ScriptLine[size_t(at)]) + QLatin1Char(')'));
             if (kind == KindElse)
                 --k;   // its IF, reported with it
         }

@@ -49,6 +49,17 @@ QString PrintText(const CommandCall &c) {
     return out;
 }
 
+// Sends the bytes one by one; a port that refuses one ends the command
+// there, with the one message the byte layer showed.
+void SendBytes(CommandCall &c, const QByteArray &bytes) {
+    FComPort &port = FComPort::instance();
+    for (const char b : bytes)
+        if (!port.SSSend(uint8_t(b))) {
+            c.handlerResult = -1;
+            return;
+        }
+}
+
 } // namespace
 
 // ---- Terminal --------------------------------------------------------------
@@ -57,18 +68,16 @@ void Send(CommandCall &c) {
     const QString &t = c.text(0);
     if (Busy(c))
         return;
-    FComPort &port = FComPort::instance();
-    if (t.startsWith(QLatin1Char(':'))) {
-        // Pairs of hexadecimal digits; an invalid pair and a lone last digit are skipped.
-        for (qsizetype i = 1; i + 1 < t.size(); i += 2) {
-            const int32_t b = MMisc::HexToLong(t.mid(i, 2));
-            if (b >= 0)
-                port.SSSend(uint8_t(b));
-        }
-        return;
+    if (!t.startsWith(QLatin1Char(':')))
+        return SendBytes(c, t.toLatin1());
+    // Pairs of hexadecimal digits; an invalid pair and a lone last digit are skipped.
+    QByteArray bytes;
+    for (qsizetype i = 1; i + 1 < t.size(); i += 2) {
+        const int32_t b = MMisc::HexToLong(t.mid(i, 2));
+        if (b >= 0)
+            bytes.append(char(b));
     }
-    for (const char b : t.toLatin1())
-        port.SSSend(uint8_t(b));
+    SendBytes(c, bytes);
 }
 
 void SendFile(CommandCall &c) {
@@ -81,8 +90,7 @@ void SendFile(CommandCall &c) {
     f.close();
     if (Busy(c))
         return;
-    for (const char b : bytes)
-        FComPort::instance().SSSend(uint8_t(b));
+    SendBytes(c, bytes);
 }
 
 void SetP(CommandCall &c) {

@@ -132,6 +132,7 @@ TEST_F(ComSettings, OkWhileNotConnectedReconfiguresThePortAndStoresTheLimits) {
     port().DStopbits_Click();
     port().TTimeout.Text = "1500";
     port().TConnectTimeout.Text = "abc";
+    port().TConnectRetry.Text = "0";   // no try at all is no setting
     view.calls.clear();
     port().BOk_Click();
     EXPECT_FALSE(port().Visible);
@@ -140,6 +141,8 @@ TEST_F(ComSettings, OkWhileNotConnectedReconfiguresThePortAndStoresTheLimits) {
     EXPECT_EQ(MPreferences::Timeout, 1500);
     EXPECT_EQ(MPreferences::ConnectTimeout, 100);
     EXPECT_TRUE(Terminal().contains("*WARNING: Invalid setting CONNECTTIMEOUT=\"abc\", 100 used instead"));
+    EXPECT_EQ(MPreferences::ConnectRetry, 10);
+    EXPECT_TRUE(Terminal().contains("*WARNING: Invalid setting CONNECTRETRY=\"0\", 10 used instead"));
     EXPECT_TRUE(port().XSerialInterface.PortOpen());
     EXPECT_EQ(view.calls, QStringList{"RefreshStatus"});
 }

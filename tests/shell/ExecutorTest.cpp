@@ -134,6 +134,14 @@ TEST_F(Executor, PasswordsAreMaskedInTheEchoAndTheLogFile) {
         {"_lock FLASH,secret,3", ">_lock FLASH,****,3"},
         {"_unprotect FLASH,  secret", ">_unprotect FLASH,  ****"},
         {"_protect FLASH,", ">_protect FLASH,"},
+        // A parameter left out: the password may stand first.
+        {"_protect Secr3tPW", ">_protect ****"},
+        {"_setprotection A5", ">_setprotection ****"},
+        {"_lock\tSecr3tPW", ">_lock\t****"},
+        // One too many: the password may hold a comma.
+        {"_protect FLASH,Sec,r3tPW", ">_protect FLASH,****,****"},
+        {"_unlock FLASH,Sec,r3t,2", ">_unlock FLASH,****,****,****"},
+        {"_unlock FLASH,secret,2", ">_unlock FLASH,****,2"},
         {"_setpath log,A5", ">_setpath log,A5"},
     };
     for (const Case &c : cases) {
@@ -144,6 +152,8 @@ TEST_F(Executor, PasswordsAreMaskedInTheEchoAndTheLogFile) {
     const QByteArray log = ReadFile(QStringLiteral("LOG.TXT"));
     EXPECT_TRUE(log.contains(">_lock FLASH,****,3"));
     EXPECT_FALSE(log.contains("secret"));
+    EXPECT_FALSE(log.contains("Secr3t"));
+    EXPECT_FALSE(log.contains("r3t"));
     EXPECT_FALSE(log.contains("A5,5A"));
 }
 

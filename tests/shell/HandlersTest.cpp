@@ -6,6 +6,7 @@
 #include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/TerminalLog.h"
+#include "link/FComPort.h"
 #include "shell/MExecutor.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
@@ -238,6 +239,20 @@ TEST_F(TargetHandlers, SendTakesTextOrHexadecimalPairs) {
         Start();
         EXPECT_EQ(Exec(QStringLiteral("_send ") + QLatin1String(c.text)), 0);
         EXPECT_EQ(link_->sent(), c.bytes) << c.text;
+    }
+}
+
+TEST_F(TargetHandlers, SendOnAClosedPortStopsAtTheFirstByteWithOneMessage) {
+    WriteFile(QStringLiteral("bytes.bin"), QByteArray(1000, 'x'));
+    const char *lines[] = {"_send abcdefgh", "_send :414243", "_sendfile bytes.bin"};
+    for (const char *line : lines) {
+        SCOPED_TRACE(line);
+        Start();
+        FComPort::instance().XSerialInterface.setPortOpen(false);
+        dialogs.shown.clear();
+        EXPECT_NE(Exec(QLatin1String(line)), 0);
+        EXPECT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(link_->sent().isEmpty());
     }
 }
 

@@ -107,10 +107,17 @@ TEST_F(ScriptCommandsTest, CheckPassReportsTheExecutorsMessageFirst) {
     EXPECT_FALSE(Terminal().contains(QLatin1Char('>')));
 }
 
-TEST_F(ScriptCommandsTest, PasswordsAreMaskedInTheScriptEcho) {
+TEST_F(ScriptCommandsTest, PasswordsAreMaskedInTheScriptEchoAndItsErrorLines) {
     Run("_setprotection 1,5A\n");
     EXPECT_TRUE(Terminal().startsWith(QStringLiteral("_setprotection 1,****\r\n")));
     EXPECT_FALSE(Terminal().contains(QStringLiteral("5A")));
+
+    // The device name left out: the check fails, and neither the echo nor
+    // the error line shows the password.
+    EXPECT_EQ(Run("_protect Secr3tPW\n"), MScript::ScriptAborted);
+    EXPECT_TRUE(Terminal().startsWith(QStringLiteral("_protect ****\r\n")));
+    EXPECT_TRUE(Terminal().contains(QStringLiteral("*ERROR: No valid command (_protect ****)")));
+    EXPECT_FALSE(Terminal().contains(QStringLiteral("Secr3t")));
 }
 
 TEST_F(ScriptCommandsTest, ExecuteScriptRunsASubScriptThatReportsItsOwnErrors) {
