@@ -23,7 +23,54 @@ void ForEachSelectedByte(F f) {
 }
 
 void Redraw() { mainView().RefreshMemory(); }
+
+void Error(const QString &text) { Text2Buffer(QStringLiteral("*ERROR: ") + text + MMisc::NewLine()); }
+
+// What a fill or paste would write: ranges [start, end] of the list, shifted
+// by `shift`. Empty when all of it lies in the image and none of it is
+// write-protected; else the reason, and nothing may be written.
+template <typename RangeOf>
+QString Obstacle(const MSelections::Selections &list, RangeOf rangeOf, int64_t shift, Protection protection) {
+    for (int i = 0; i < list.SelectionCount; ++i) {
+        const auto [start, end] = rangeOf(int64_t(list.SelectionStart[size_t(i)]), int64_t(list.SelectionEnd[size_t(i)]));
+        if (!MMemory::InImage(start + shift) || !MMemory::InImage(end + shift))
+            return QStringLiteral("would leave the memory image");
+    }
+    if (protection == Protection::Overwrite)
+        return {};
+    for (int i = 0; i < list.SelectionCount; ++i) {
+        const auto [start, end] = rangeOf(int64_t(list.SelectionStart[size_t(i)]), int64_t(list.SelectionEnd[size_t(i)]));
+        for (int64_t a = start + shift; a <= end + shift; ++a)
+            if (MMemory::IsProtected(int32_t(a)))
+                return QStringLiteral("would change write-protected bytes");
+    }
+    return {};
+}
+
+std::pair<int64_t, int64_t> Bytes(int64_t start, int64_t end) { return {start, end}; }
+
+// A word fill writes whole even-aligned words from the one that holds the
+// range's start up to the one its last step reaches.
+std::pair<int64_t, int64_t> Words(int64_t start, int64_t end) {
+    const int64_t last = start + (end - start) / 2 * 2;
+    return {start / 2 * 2, last / 2 * 2 + 1};
+}
+
+// The fills refuse a selection they may not write whole.
+bool FillRefused(bool words) {
+    const QString why = words ? Obstacle(SelectionList, Words, 0, Protection::Keep)
+                              : Obstacle(SelectionList, Bytes, 0, Protection::Keep);
+    if (why.isEmpty())
+        return false;
+    Error(QStringLiteral("Fill of the selection ") + why + QStringLiteral(" - nothing filled"));
+    Redraw();
+    return true;
+}
 } // namespace
+
+void WarnSelectionListFull() {
+    Text2Buffer(QStringLiteral("*WARNING: Selection list full - range not added") + MMisc::NewLine());
+}
 
 int16_t EditCopy() {
     MSelections::SortAndMerge();
@@ -41,16 +88,13 @@ int16_t EditCut() {
     return 0;
 }
 
-int16_t EditPaste(int32_t address) {
+int16_t EditPaste(int32_t address, Protection protection) {
     const auto &saved = MSelections::SavedSelections;
     if (saved.SelectionCount > 0) {
         const int64_t d = int64_t(address) - saved.SelectionStart[0];
-        int64_t last = 0;
-        for (int i = 0; i < saved.SelectionCount; ++i)
-            last = std::max<int64_t>(last, saved.SelectionEnd[i] + d);
-        if (int64_t(address) < 0 || last > MMemory::MemoryEnd) {
-            Text2Buffer(QStringLiteral("*ERROR: Paste at ") + MMisc::HexPad(address, 6) +
-                        QStringLiteral(" would leave the memory image") + MMisc::NewLine());
+        const QString why = Obstacle(saved, Bytes, d, protection);
+        if (!why.isEmpty()) {
+            Error(QStringLiteral("Paste at ") + MMisc::HexPad(address, 6) + QLatin1Char(' ') + why);
             return 0;
         }
         MSelections::RestoreSelections();
@@ -76,7 +120,7 @@ int16_t EditPaste(int32_t address) {
 void SelectRange(int32_t start, int32_t end) {
     platform::BusyCursor busy;
     if (!MSelections::AddSelection(start, end))
-        Text2Buffer(QStringLiteral("*WARNING: Selection list full - range not added") + MMisc::NewLine());
+        WarnSelectionListFull();
     mainView().GotoPage(start / 16);
     Redraw();
 }
@@ -105,6 +149,8 @@ int16_t RemoveSelection(int32_t index) {
 
 int16_t FillSelection(int32_t value, int32_t wordMode) {
     platform::BusyCursor busy;
+    if (FillRefused(wordMode == 1))
+        return 0;
     auto put = [](int32_t a, uint8_t v) {
         MMemory::PutByte(a, v);
         MMemory::SetDefined(a, true);
@@ -126,6 +172,8 @@ int16_t FillSelection(int32_t value, int32_t wordMode) {
 
 int16_t RandomFillSelection() {
     platform::BusyCursor busy;
+    if (FillRefused(false))
+        return 0;
     ForEachSelectedByte([](int32_t a) {
         MMemory::PutByte(a, uint8_t(int(256 * platform::Rnd())));
         MMemory::SetDefined(a, true);

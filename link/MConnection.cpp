@@ -69,7 +69,7 @@ void PatchTamrik() {
     const int32_t P = k->PatchStartAddress;
     const int32_t N = k->EndAddress + P - k->StartAddress;
     MCommands::EditCut();
-    MCommands::EditPaste(P);
+    MCommands::EditPaste(P, MCommands::Protection::Overwrite); // the monitor's own picture
     MPreferences::KernelAreaStart = P;
     MPreferences::KernelAreaEnd = N;
     for (int32_t i = 0; i < MonitorLength; ++i)

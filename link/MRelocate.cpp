@@ -71,7 +71,8 @@ int16_t RelocateMonitor(int32_t address) {
         return -1;
     }
     EditCut();
-    EditPaste(KernelAreaStart);
+    // Over the running monitor's protected picture, from its own file.
+    EditPaste(KernelAreaStart, Protection::Overwrite);
 
     // The monitor's bytes are taken whole before any is written, and the new
     // area's old contents are kept: a failed write leaves the image as it was.

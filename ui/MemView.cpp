@@ -5,7 +5,6 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
-#include "core/TerminalLog.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -275,7 +274,7 @@ void MemView::FinishWorkingRange(int32_t end) {
     if (start < 0) {
         // Nothing was being built (a click already finished it).
     } else if (SelectionList.SelectionCount >= MSelections::MaxRanges) {
-        Text2Buffer(QStringLiteral("*WARNING: Selection list full - range not added") + MMisc::NewLine());
+        MCommands::WarnSelectionListFull();
     } else {
         if (start > end)
             std::swap(start, end);

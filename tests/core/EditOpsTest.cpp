@@ -1,7 +1,10 @@
 #include "core/MEditOps.h"
 #include "core/MMemory.h"
 #include "core/MSelections.h"
+#include "core/TerminalLog.h"
 #include "tests/support/TestSupport.h"
+
+#include <functional>
 
 using namespace MCommands;
 using MSelections::SelectionList;
@@ -114,4 +117,45 @@ TEST_F(EditOps, MoveAndRemovePassOnTheIndexError) {
     EXPECT_EQ(RemoveSelection(1), -2);
     EXPECT_EQ(RemoveSelection(0), 0);
     EXPECT_EQ(SelectionList.SelectionCount, 0);
+}
+
+TEST_F(EditOps, ProtectedBytesAndTheImageEndRefuseTheWholeEdit) {
+    struct Case {
+        const char *what;
+        int32_t start, end;  // the selection
+        std::function<void()> edit;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"paste", 0x1000, 0x100F, [] { EditCopy(); EditPaste(0x1FF8); }, "*ERROR: Paste at 001FF8 would change write-protected bytes\r\n"},
+        {"byte fill", 0x1FFE, 0x2001, [] { FillSelection(0xAB, 0); }, "*ERROR: Fill of the selection would change write-protected bytes - nothing filled\r\n"},
+        // From an odd start the word fill also writes the even byte before it.
+        {"word fill", 0x2001, 0x2002, [] { FillSelection(0x1234, 1); }, "*ERROR: Fill of the selection would change write-protected bytes - nothing filled\r\n"},
+        {"random fill", 0x2000, 0x2000, [] { RandomFillSelection(); }, "*ERROR: Fill of the selection would change write-protected bytes - nothing filled\r\n"},
+        {"fill past the image end", 0x1000, 0x100F,
+         [] { MSelections::MoveSelection(0, MMemory::MemoryEnd - 0x1007); FillSelection(0, 0); },
+         "*ERROR: Fill of the selection would leave the memory image - nothing filled\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MMemory::InitMemory();
+        MSelections::ClearSelections();
+        TerminalLog::instance().ClearTerminal();
+        Fill(0x1000, 0x100F);
+        MMemory::SetProtected(0x2000, true);
+        Select(c.start, c.end);
+        c.edit();
+        EXPECT_EQ(Terminal(), c.error);
+        for (int32_t a = 0x1FF0; a <= 0x2010; ++a)
+            ASSERT_FALSE(MMemory::IsDefined(a)) << std::hex << a;
+        for (int32_t a = MMemory::MemoryEnd - 0x10; a <= MMemory::MemoryEnd; ++a)
+            ASSERT_FALSE(MMemory::IsDefined(a)) << std::hex << a;
+    }
+    // The monitor's own moves write over its protected picture.
+    MSelections::ClearSelections();
+    Select(0x1000, 0x100F);
+    EditCopy();
+    EditPaste(0x1FF8, Protection::Overwrite);
+    EXPECT_EQ(MMemory::GetByte(0x2000), MMemory::GetByte(0x1008));
+    EXPECT_TRUE(MMemory::IsDefined(0x2000));
 }

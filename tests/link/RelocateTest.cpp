@@ -75,6 +75,18 @@ TEST_F(Relocate, MovesTheMonitorAndItsAreaAndProtectsTheNewPlace) {
     EXPECT_EQ(target().byte(quint32(oldStart)), 0x77);
 }
 
+TEST_F(Relocate, ASecondMoveStartsFromTheProtectedPlaceOfTheFirst) {
+    const int32_t length = KernelAreaEnd - KernelAreaStart + 1;
+    ASSERT_EQ(RelocateMonitor(0xE000), 0);
+    ASSERT_EQ(RelocateMonitor(0xD000), 0);
+    EXPECT_EQ(Terminal(), "*Tamrik successfully moved to 00E000\r\n*Tamrik successfully moved to 00D000\r\n");
+    EXPECT_EQ(target().monitorStart(), 0xD000u);
+    for (int32_t i = 0; i < length; ++i) {
+        ASSERT_EQ(MMemory::GetByte(0xD000 + i), uint8_t(monitor_[i]));
+        ASSERT_EQ(MMemory::GetFlags(0xE000 + i), 0);
+    }
+}
+
 TEST_F(Relocate, RefusesAnAreaThatOverlapsTheMonitorOrLeavesTheTarget) {
     const int32_t start = KernelAreaStart, end = KernelAreaEnd, length = end - start + 1;
     for (int32_t address : {start + 0x10, start - length + 1, start, 0xFFFFFF - length + 2, -1}) {
