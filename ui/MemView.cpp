@@ -21,6 +21,17 @@ bool IsEntryKey(QChar ch) {
 }
 
 QChar Printable(uint8_t byte) { return byte < 32 ? QLatin1Char('.') : QChar::fromLatin1(char(byte)); }
+
+// The 256 cell texts, made once and shared by every redraw.
+const QString &HexText(uint8_t byte) {
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> t;
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = MMisc::HexPad(i, 2);
+        return t;
+    }();
+    return texts[byte];
+}
 } // namespace
 
 void MemView::Changed() { emit changed(); }
@@ -67,7 +78,7 @@ void MemView::RefreshMemory() {
                 cell.foreground = (flags & MMemory::InSync) ? Foreground::Valid : Foreground::Invalid;
             if (flags & MMemory::Defined) {
                 const uint8_t byte = MMemory::GetByte(a);
-                cell.text = MMisc::HexPad(byte, 2);
+                cell.text = HexText(byte);
                 rowText[column] = Printable(byte);
             } else {
                 cell.text = blank;

@@ -1,5 +1,6 @@
 #include "ui/widgets/TMemView.h"
 
+#include "core/MMisc.h"
 #include "core/MPreferences.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 // Colour settings hold red in the low byte.
@@ -59,7 +62,6 @@ TMemView::TMemView(MemView &view, QWidget *parent) : QWidget(parent), view_(view
     TActPage = new QLineEdit(this);
     TActPage->setObjectName(QStringLiteral("TActPage"));
     TActPage->setFrame(false);
-    TActPage->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(mid); padding: 0px; }"));
     TActPage->installEventFilter(this);
     BSelectWindow = new QToolButton(this);
     BSelectWindow->setObjectName(QStringLiteral("BSelectWindow"));
@@ -82,6 +84,7 @@ void TMemView::Measure() {
     const QFontMetrics fm(font());
     charWidth_ = fm.horizontalAdvance(QLatin1Char('0'));
     lineHeight_ = fm.height() + 4;
+    baseline_ = (lineHeight_ - fm.height()) / 2 + fm.ascent();
     addressX_ = charWidth_ / 2;
     hexX_ = addressX_ + 8 * charWidth_;
     textX_ = hexX_ + MemView::Columns * 3 * charWidth_ + charWidth_;
@@ -143,63 +146,132 @@ void TMemView::SetAddressText(const QString &text, bool selectAll) {
         TActPage->selectAll();
 }
 
+namespace {
+// The atlas index of a cell's text: 0 to 255 for two upper-case hex digits,
+// 256 for the blank character, -1 for anything else (typed text).
+int PairIndex(const QString &text, const QString &blank) {
+    auto digit = [](QChar c) {
+        const char ch = c.toLatin1();
+        return ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    };
+    if (text.size() == 2) {
+        const int high = digit(text[0]), low = digit(text[1]);
+        if (high >= 0 && low >= 0)
+            return high * 16 + low;
+    }
+    return text == blank && text.size() <= 2 ? 256 : -1;
+}
+} // namespace
+
+void TMemView::PrepareGlyphs(const QColor (&colours)[7]) {
+    const qreal ratio = devicePixelRatioF();
+    const QString &blank = MPreferences::BlankChar;
+    if (glyphs_.ratio == ratio && glyphs_.font == font() && glyphs_.blank == blank &&
+        std::equal(std::begin(colours), std::end(colours), std::begin(glyphs_.colours)))
+        return;
+    glyphs_.font = font();
+    std::copy(std::begin(colours), std::end(colours), std::begin(glyphs_.colours));
+    glyphs_.blank = blank;
+    glyphs_.ratio = ratio;
+    // Opaque entries, each on its own background: copying one is a plain copy.
+    auto atlas = [&](int entries, int width, const QColor &back, const QColor &fore,
+                     const std::function<QString(int)> &text) {
+        QImage image(QSize(entries * width, lineHeight_) * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(back);
+        QPainter q(&image);
+        q.setFont(font());
+        q.setPen(fore);
+        // A cell's text starts half a character in, as in the page.
+        const int indent = width > charWidth_ ? charWidth_ / 2 : 0;
+        for (int i = 0; i < entries; ++i)
+            q.drawText(i * width + indent, baseline_, text(i));
+        return image;
+    };
+    for (int fore = 0; fore < 3; ++fore)
+        for (int back = 0; back < 2; ++back)
+            glyphs_.cells[fore][back] = atlas(257, 3 * charWidth_, colours[3 + back], colours[fore],
+                                              [&](int i) { return i < 256 ? MMisc::HexPad(i, 2) : blank; });
+    glyphs_.characters = atlas(256, charWidth_, colours[6], colours[5],
+                               [](int i) { return Drawable(QString(QChar::fromLatin1(char(i)))); });
+}
+
 void TMemView::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     const QRect area = event->rect();
-    p.fillRect(area, palette().window());
-    const QFontMetrics fm(font());
-    const int baseline = (lineHeight_ - fm.height()) / 2 + fm.ascent();
-    const QColor background[2] = {FromSetting(MPreferences::ColorBgNormal), FromSetting(MPreferences::ColorBgMarked)};
-    const QColor foreground[3] = {FromSetting(MPreferences::ColorFgInvalid), FromSetting(MPreferences::ColorFgValid),
-                                  FromSetting(MPreferences::ColorFgMonitor)};
+    const QColor colours[7] = {FromSetting(MPreferences::ColorFgInvalid), FromSetting(MPreferences::ColorFgValid),
+                               FromSetting(MPreferences::ColorFgMonitor), FromSetting(MPreferences::ColorBgNormal),
+                               FromSetting(MPreferences::ColorBgMarked), palette().windowText().color(),
+                               palette().window().color()};
+    const QColor &labels = colours[5];
+    p.fillRect(area, colours[6]);
+    // The address box has no frame of its own (it would not fit the row).
+    p.setPen(palette().mid().color());
+    p.drawRect(TActPage->geometry().adjusted(-1, -1, 0, 0));
+    PrepareGlyphs(colours);
     const MemView::PageImage &page = view_.Page();
-    const QColor labels = palette().windowText().color();
+    const QString &blank = MPreferences::BlankChar;
+    const int cellWidth = 3 * charWidth_;
+    const qreal ratio = glyphs_.ratio;
+    auto blit = [&](const QImage &atlas, int index, int width, int x, int y) {
+        p.drawImage(QPointF(x, y), atlas, QRectF(index * width * ratio, 0, width * ratio, lineHeight_ * ratio));
+    };
+    auto line = [&](const QString &text, int x, int y) {
+        for (qsizetype k = 0; k < text.size(); ++k)
+            blit(glyphs_.characters, text[k].toLatin1() & 0xFF, charWidth_, x + int(k) * charWidth_, y);
+    };
 
-    if (area.top() < top_) {
-        p.setPen(labels);
+    if (area.top() < top_)
         for (int column = 0; column < MemView::Columns; ++column)
-            p.drawText(CellRect(column).left() + charWidth_ / 2, baseline,
-                       QStringLiteral("%1").arg(column, 2, 16, QLatin1Char('0')).toUpper());
-    }
-    const int cursor = view_.CursorCell();
+            line(MMisc::HexPad(column, 2), hexX_ + column * cellWidth + charWidth_ / 2, 0);
     for (int row = 0; row < MemView::Rows; ++row) {
         const int y = top_ + row * lineHeight_;
         if (y > area.bottom() || y + lineHeight_ <= area.top())
             continue;
-        p.setPen(labels);
         if (row > 0 && area.intersects(RowAddressRect(row)))
-            p.drawText(addressX_, y + baseline, page.rowAddress[size_t(row)]);
+            line(page.rowAddress[size_t(row)], addressX_, y);
         if (area.intersects(RowTextRect(row)))
-            p.drawText(textX_, y + baseline, Drawable(page.rowText[size_t(row)]));
+            line(page.rowText[size_t(row)], textX_, y);
         for (int column = 0; column < MemView::Columns; ++column) {
             const int i = row * MemView::Columns + column;
             const QRect r = CellRect(i);
             if (!area.intersects(r))
                 continue;
             const MemView::Cell &cell = page.cells[size_t(i)];
-            p.fillRect(r, background[int(cell.background)]);
-            p.setPen(foreground[int(cell.foreground)]);
-            const int x = r.left() + charWidth_ / 2;
-            const bool clip = cell.text.size() > 2;
-            if (clip)
-                p.setClipRect(r);
-            p.drawText(x, y + baseline, cell.text);
-            if (i == cursor && hasFocus()) {
-                const int start = view_.EntrySelectionStart(), length = view_.EntrySelectionLength();
-                if (length > 0) {
-                    const QRect selected(x + start * charWidth_, y + 1, length * charWidth_, lineHeight_ - 2);
-                    p.fillRect(selected, palette().highlight());
-                    p.setPen(palette().highlightedText().color());
-                    p.drawText(selected.left(), y + baseline, cell.text.mid(start, length));
-                } else {
-                    p.fillRect(QRect(x + start * charWidth_, y + 2, 1, lineHeight_ - 4), labels);
-                }
-                p.setPen(labels);
-                p.drawRect(r.adjusted(0, 0, -1, -1));
+            const int fore = int(cell.foreground), back = int(cell.background);
+            const int index = PairIndex(cell.text, blank);
+            if (index >= 0) {
+                blit(glyphs_.cells[fore][back], index, cellWidth, r.left(), y);
+            } else {
+                // Typed text, or a blank character longer than the cell: cut at its edge.
+                p.fillRect(r, colours[3 + back]);
+                p.save();
+                p.setClipRect(r, Qt::IntersectClip);
+                p.setPen(colours[fore]);
+                p.drawText(r.left() + charWidth_ / 2, y + baseline_, cell.text);
+                p.restore();
             }
-            if (clip)
-                p.setClipping(false);
         }
+    }
+    const int cursor = view_.CursorCell();
+    const QRect r = CellRect(cursor);
+    if (hasFocus() && area.intersects(r)) {
+        const MemView::Cell &cell = page.cells[size_t(cursor)];
+        const int x = r.left() + charWidth_ / 2, y = r.top();
+        const int start = view_.EntrySelectionStart(), length = view_.EntrySelectionLength();
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+        if (length > 0) {
+            const QRect selected(x + start * charWidth_, y + 1, length * charWidth_, lineHeight_ - 2);
+            p.fillRect(selected, palette().highlight());
+            p.setPen(palette().highlightedText().color());
+            p.drawText(selected.left(), y + baseline_, cell.text.mid(start, length));
+        } else {
+            p.fillRect(QRect(x + start * charWidth_, y + 2, 1, lineHeight_ - 4), labels);
+        }
+        p.setPen(labels);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.restore();
     }
 }
 

@@ -5,6 +5,7 @@
 // scroll bar `SMemPage` and the two segment buttons.
 #include "ui/MemView.h"
 
+#include <QImage>
 #include <QWidget>
 
 class QLineEdit;
@@ -45,6 +46,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The texts of the cells, rows and addresses drawn once per font and
+    // colour and copied from there: a page paints without laying out text.
+    struct Glyphs {
+        QFont font;
+        QColor colours[7];  // three fore, two back colours, labels, window
+        QString blank;
+        qreal ratio = 0;
+        QImage cells[3][2]; // per fore and back colour: 00 .. FF, then the blank character
+        QImage characters;  // the 256 characters of a row's text
+    };
+    void PrepareGlyphs(const QColor (&colours)[7]);
     void Measure();
     void RepaintChanges();
     void SetAddressText(const QString &text, bool selectAll);
@@ -52,7 +64,8 @@ private:
     MemView &view_;
     int charWidth_ = 8;
     int lineHeight_ = 14;
-    int addressX_ = 0, hexX_ = 0, textX_ = 0, top_ = 0;
+    int addressX_ = 0, hexX_ = 0, textX_ = 0, top_ = 0, baseline_ = 0;
+    Glyphs glyphs_;
 };
 
 class MemoryViewPanel final : public QWidget {
