@@ -18,7 +18,7 @@ fi
 
 scripts/deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target tamrik tamrik-sim tamrik-bench-link tamrik-bench-hex bench_files bench_sfrdefs tamrik_data
+cmake --build build --target tamrik tamrik-sim tamrik-bench-link tamrik-bench-hex bench_files bench_sfrdefs bench_memview tamrik_data
 [ "$sim" = 1 ] || exec build/tamrik "$@"
 
 home="$PWD/build/sim-home"

@@ -4,6 +4,7 @@
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
 #include "tests/support/TestSupport.h"
+#include "ui/widgets/FormScale.h"
 #include "ui/widgets/TMemView.h"
 
 #include <QApplication>
@@ -122,6 +123,20 @@ TEST_F(MemViewWidget, ColourSettingsAreRedInTheLowByte) {
     const QRect marked = grid->CellRect(0x11), normal = grid->CellRect(0x12);
     EXPECT_EQ(shot.pixelColor(marked.topLeft() + QPoint(1, 1)), QColor(255, 0, 0));
     EXPECT_EQ(shot.pixelColor(normal.topLeft() + QPoint(1, 1)), QColor(0, 0, 255));
+}
+
+TEST_F(MemViewWidget, ScalesWithTheFormScaling) {
+    const QSize before = grid->sizeHint();
+    ScaleWidget(panel.get(), 2.0, 2.0);
+    const QSize after = grid->sizeHint();
+    // Font sizes do not scale their pixels exactly.
+    EXPECT_GT(after.width(), before.width() * 3 / 2);
+    EXPECT_GT(after.height(), before.height() * 3 / 2);
+    // The address box stays on row 0's address: it follows the grid's font
+    // and is not moved a second time.
+    EXPECT_EQ(grid->TActPage->geometry(), grid->RowAddressRect(0).adjusted(-2, 0, 2, 0));
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(0x37).center());
+    EXPECT_EQ(view().CursorCell(), 0x37);
 }
 
 } // namespace
