@@ -2,6 +2,7 @@
 #include "core/MMisc.h"
 #include "platform/widgets/QtPlatform.h"
 #include "ui/BatchDialogs.h"
+#include "ui/MConnectionCheck.h"
 #include "ui/widgets/FTamrik.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char **argv) {
         platform::install(&batchDialogs);
 
     FTamrik::instance();
+    ConnectionCheck::instance().Start();
     MMain::Main();
     return app.exec();
 }

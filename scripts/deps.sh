@@ -3,10 +3,10 @@
 # scripts need, when they are missing. Runs as root or through sudo.
 # With the argument "screenshot" it adds what scripts/screenshot.sh needs.
 set -euo pipefail
-packages=(build-essential cmake ninja-build qt6-base-dev qt6-serialport-dev libgtest-dev
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-serialport-dev qt6-svg-dev libgtest-dev
           libgl-dev xvfb xauth srecord binutils)
 if [ "${1:-}" = "screenshot" ]; then
-  packages+=(imagemagick x11-utils)
+  packages+=(imagemagick x11-utils xdotool)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include "core/TerminalLog.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
+#include "ui/MScriptLists.h"
 
 #include <QStringList>
 #include <memory>
@@ -246,7 +247,7 @@ int32_t FindLabel(const QString &target, int level) {
 int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
     const bool goOn = continueOnError == 1;
     if (ScriptLevel == 0) {
-        // PENDING(SetLastScriptFile): FTamrik.SetLastScriptFile(file).
+        MScriptLists::SetLastScriptFile(file);
         // An Esc pressed while an outer script's command waits belongs to
         // that run: only the outermost script starts with a clean flag.
         MPreferences::UserAbort = 0;

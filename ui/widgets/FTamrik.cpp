@@ -1,26 +1,53 @@
 #include "ui/widgets/FTamrik.h"
 
+#include "core/MEditOps.h"
 #include "core/MExit.h"
+#include "core/MMisc.h"
+#include "core/MRunState.h"
 #include "core/TerminalLog.h"
+#include "link/FComPort.h"
+#include "link/MConnect.h"
+#include "link/MResetConfig.h"
+#include "link/MTransfers.h"
 #include "platform/Platform.h"
+#include "shell/MExecutor.h"
+#include "shell/MScript.h"
+#include "ui/MCommandLine.h"
+#include "ui/MFeatureButtons.h"
+#include "ui/MMenuOps.h"
+#include "ui/MOperationGuard.h"
 #include "ui/MScaleForms.h"
+#include "ui/MScriptLists.h"
+#include "ui/MStatusBar.h"
 #include "ui/widgets/FInfo.h"
 #include "ui/widgets/FormScale.h"
 #include "ui/widgets/TMemView.h"
+#include "ui/widgets/ToolbarIcons.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 const bool registered = [] {
@@ -119,19 +146,22 @@ FTamrik::FTamrik() {
     TCommand->setObjectName(QStringLiteral("TCommand"));
     TCommand->setEditable(true);
     TCommand->setInsertPolicy(QComboBox::NoInsert);
+    TCommand->setMaxVisibleItems(20);
+    // Typed text is taken as it is, never completed from the history.
+    TCommand->setCompleter(nullptr);
+    connect(TCommand->lineEdit(), &QLineEdit::returnPressed, this, &FTamrik::TCommand_Enter);
     commandRow->addWidget(TCommand, 1);
+    BSelectCommand = new QToolButton(central);
+    BSelectCommand->setObjectName(QStringLiteral("BSelectCommand"));
+    BSelectCommand->setText(QStringLiteral("..."));
+    connect(BSelectCommand, &QToolButton::clicked, this, [this] { Run(QStringLiteral("BSelectCommand")); });
+    commandRow->addWidget(BSelectCommand);
     layout->addLayout(commandRow);
     setCentralWidget(central);
 
-    auto *bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("XStatusbar"));
-    const int widths[3] = {16, 200, 170};
-    for (int i = 0; i < 3; ++i) {
-        StatusPanel[i] = new QLabel(bar);
-        StatusPanel[i]->setMinimumWidth(widths[i]);
-        bar->addWidget(StatusPanel[i]);
-    }
-    setStatusBar(bar);
+    BuildMenus();
+    BuildToolbar();
+    BuildStatusBar();
     resize(900, 640);
 
     connect(&TerminalLog::instance(), &TerminalLog::refreshTerminalWindow, this, &FTamrik::RefreshTerminalWindow);
@@ -161,9 +191,198 @@ void FTamrik::ShowMainWindow() {
     unsetCursor();
 }
 
-void FTamrik::SetControllerType(const QString &text) { TController->setText(text); }
+void FTamrik::BuildMenus() {
+    struct Item {
+        const char *name;      // "" for a separator
+        const char *caption;
+        const char *shortcut;  // Ctrl with the letter
+    };
+    struct Menu {
+        const char *name;
+        const char *title;
+        std::vector<Item> items;
+    };
+    const std::vector<Menu> menus{
+        {"PFile", "File",
+         {{"UFileLoad", "Load  ...", "O"},
+          {"UFileSave", "Save As ...", "S"},
+          {"UFileLoadBinary", "Load Binary File ...", nullptr},
+          {"UFileSaveBinary", "Save Binary File ...", nullptr},
+          {"", nullptr, nullptr},
+          {"UFilePrint", "Print Selection", nullptr},
+          {"", nullptr, nullptr},
+          {"UFileLoadPreferences", "Load Preferences ...", nullptr},
+          {"UFileSavePreferences", "Save Preferences ...", nullptr},
+          {"", nullptr, nullptr},
+          {"UFileLoadSFRRegisterSet", "Load SFR Register set ...", nullptr},
+          {"UFileSaveSFRRegisterSet", "Save SFR Register set ...", nullptr}}},
+        {"PEdit", "Edit",
+         {{"UEditCopy", "Copy", "C"},
+          {"UEditCut", "Cut", "X"},
+          {"UEditPaste", "Paste", "V"},
+          {"", nullptr, nullptr},
+          {"UEditAddSelection", "Add Selection ...", "R"},
+          {"UEditClearSelections", "Clear all Selections", "Z"},
+          {"", nullptr, nullptr},
+          {"UEditFill", "Fill", "F"},
+          {"UEditRandomFill", "Random Fill", nullptr},
+          {"UEditUnread", "Unread", nullptr}}},
+        {"PView", "View",
+         {{"UViewWord", "Word", nullptr},
+          {"UViewLong", "Long", nullptr},
+          {"UViewDisassemble", "Disassemble", nullptr},
+          {"UViewClearTerminal", "Clear Terminal Window", nullptr}}},
+        {"PTarget", "Target",
+         {{"UTargetConfiguration", "Configuration ...", "Q"},
+          {"", nullptr, nullptr},
+          {"UTargetConnect", "Connect", "T"},
+          {"UTargetReconnect", "Reconnect", nullptr},
+          {"UTargetDisconnect", "Disconnect", nullptr},
+          {"UTargetResetConfig", "Display Reset Configuration", nullptr},
+          {"", nullptr, nullptr},
+          {"UTargetDownload", "Download Selection", "D"},
+          {"UTargetUpload", "Upload Selection", "U"},
+          {"UTargetCompare", "Compare Selection", nullptr},
+          {"", nullptr, nullptr},
+          {"UTargetRelocate", "Relocate Monitor", nullptr}}},
+        {"PSettings", "Settings",
+         {{"USettingsInterface", "Interface ...", nullptr},
+          {"USettingsTerminal", "Terminal ...", nullptr},
+          {"USettingsKernel", "Kernel ...", nullptr},
+          {"USettingsFrontend", "Frontend ...", nullptr}}},
+        {"PScript", "Script",
+         {{"UScriptExecute", "Execute ...", nullptr},
+          {"UScriptSelectUserScript", "User Scripts ...", nullptr}}},
+        {"PHelp", "Help", {{"UHelpContents", "Contents", nullptr}, {"UHelpAbout", "About", nullptr}}},
+    };
+    for (const Menu &m : menus) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(m.title));
+        menu->setObjectName(QString::fromLatin1(m.name));
+        for (const Item &item : m.items) {
+            if (!*item.name) {
+                menu->addSeparator();
+                continue;
+            }
+            const QString name = QString::fromLatin1(item.name);
+            QAction *action = menu->addAction(QString::fromLatin1(item.caption));
+            action->setObjectName(name);
+            if (item.shortcut)
+                action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + QLatin1String(item.shortcut)));
+            connect(action, &QAction::triggered, this, [this, name] { Run(name); });
+        }
+        if (QLatin1String(m.name) == QLatin1String("PScript")) {
+            // The recent scripts, hidden and without caption until filled.
+            for (int i = 0; i < int(UScriptLastfile.size()); ++i) {
+                QAction *action = menu->addAction(QString());
+                action->setObjectName(QStringLiteral("UScriptLastfile%1").arg(i));
+                action->setVisible(false);
+                connect(action, &QAction::triggered, this, [this, i] { UScriptLastfile_Click(i); });
+                UScriptLastfile[size_t(i)] = action;
+            }
+        }
+    }
+}
 
-bool FTamrik::FocusInSfrOrTerminal() const { return TTerminal->hasFocus(); }
+void FTamrik::BuildToolbar() {
+    struct Button {
+        const char *name;   // nullptr: the gap between two groups
+        const char *tooltip;
+    };
+    std::vector<Button> buttons{
+        {"BLoad", "Load file"},
+        {"BSaveAs", "Save selection to file"},
+        {nullptr, nullptr},
+        {"BCopy", "Copy selection to clipboard"},
+        {"BCut", "Cut selection"},
+        {"BPaste", "Paste into selection"},
+        {nullptr, nullptr},
+        {"BConfigure", "Configure Hardware"},
+        {nullptr, nullptr},
+        {"BConnect", "Connect target"},
+        {"BUnconnect", "Disconnect"},
+        {"BReconnect", "Reconnect"},
+        {nullptr, nullptr},
+        {"BDownload", "Download selection to target"},
+        {"BUpload", "Upload target memory into selection"},
+        {"BCompare", "Compare selection with target memory"},
+        {nullptr, nullptr},
+        {"BDebug", "Disassemble / Debug"},
+        {nullptr, nullptr},
+    };
+    for (const auto &flash : MFeatureButtons::FlashButtons())
+        buttons.push_back({flash.name, flash.tooltip});
+    buttons.push_back({nullptr, nullptr});
+    const int firstFunc = int(buttons.size());
+    for (int i = 0; i < int(BFunc.size()); ++i)
+        buttons.push_back({"BFunc", ""});
+    buttons.push_back({nullptr, nullptr});
+    buttons.push_back({"BASC02ASC1", "ASC02ASC1"});
+
+    auto *bar = new QToolBar(QStringLiteral("Toolbar"), this);
+    bar->setObjectName(QStringLiteral("Toolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    auto *row = new QWidget(bar);
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(2, 2, 2, 2);
+    rowLayout->setSpacing(1);
+    int flashIndex = 0;
+    for (int b = 0; b < int(buttons.size()); ++b) {
+        if (!buttons[size_t(b)].name) {
+            rowLayout->addSpacing(10);
+            continue;
+        }
+        const bool isFunc = b >= firstFunc && b < firstFunc + int(BFunc.size());
+        const QString name = isFunc ? QStringLiteral("BFunc%1").arg(b - firstFunc)
+                                    : QString::fromLatin1(buttons[size_t(b)].name);
+        auto *button = new QToolButton(row);
+        button->setObjectName(name);
+        button->setToolTip(QString::fromLatin1(buttons[size_t(b)].tooltip));
+        button->setIcon(ToolbarIcon(name));
+        button->setIconSize(QSize(20, 20));
+        button->setFixedSize(26, 26);
+        button->setAutoRaise(true);
+        // A hidden button leaves its gap: the others keep their places.
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+        rowLayout->addWidget(button);
+        if (isFunc) {
+            const int index = b - firstFunc;
+            BFunc[size_t(index)] = button;
+            connect(button, &QToolButton::clicked, this, [this, index] { BFunc_Click(index); });
+            continue;
+        }
+        connect(button, &QToolButton::clicked, this, [this, name] { Run(name); });
+        if (flashIndex < MFeatureButtons::FlashButtonCount &&
+            name == QLatin1String(MFeatureButtons::FlashButtons()[size_t(flashIndex)].name))
+            FlashButton[size_t(flashIndex++)] = button;
+        if (name == QLatin1String("BASC02ASC1")) {
+            BASC02ASC1 = button;
+            button->setVisible(false);
+        }
+        if (name == QLatin1String("BConnect"))
+            BConnect = button;
+    }
+    rowLayout->addStretch(1);
+    bar->addWidget(row);
+    addToolBar(Qt::TopToolBarArea, bar);
+}
+
+void FTamrik::BuildStatusBar() {
+    lights_ = {StatusLight(QColor(0xd0, 0x20, 0x20)), StatusLight(QColor(0x20, 0xb0, 0x30)),
+               StatusLight(QColor(0xe8, 0xc0, 0x10))};
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("XStatusbar"));
+    const int widths[3] = {16, 200, 170};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanel[i] = new QLabel(bar);
+        StatusPanel[i]->setObjectName(QStringLiteral("XStatusbarPanel%1").arg(i + 1));
+        StatusPanel[i]->setMinimumWidth(widths[i]);
+        bar->addWidget(StatusPanel[i]);
+    }
+    setStatusBar(bar);
+}
 
 void FTamrik::Text2Buffer(const QString &text) { TerminalLog::instance().Text2Buffer(text); }
 
@@ -198,6 +417,231 @@ void FTamrik::TakeBackCommand(int panePosition) {
         TCommand->setEditText(r.command);
         TCommand->setFocus();
     }
+}
+
+void FTamrik::RefreshStatus() {
+    StatusPanel[2]->setText(GetComState());
+    if (const auto text = MStatusBar::StateText(MRunState::TargetState()))
+        StatusPanel[1]->setText(*text);
+    const MStatusBar::Light light = MStatusBar::StateLight(MRunState::TargetState());
+    StatusPanel[0]->setPixmap(lights_[size_t(light)]);
+    StatusPanel[0]->setProperty("light", int(light));
+}
+
+QString FTamrik::GetComState() const { return MStatusBar::GetComState(); }
+
+void FTamrik::RefreshFeatureButtons() {
+    const MFeatureButtons::Visibility v = MFeatureButtons::Compute();
+    for (size_t i = 0; i < FlashButton.size(); ++i)
+        FlashButton[i]->setVisible(v.flash[i]);
+    for (size_t i = 0; i < BFunc.size(); ++i) {
+        BFunc[i]->setVisible(v.userScript[i]);
+        if (v.userScript[i])
+            BFunc[i]->setToolTip(v.userScriptTooltip[i]);
+    }
+    BASC02ASC1->setVisible(v.asc02asc1);
+}
+
+void FTamrik::SetLastScriptFile(const QString &filename) { MScriptLists::SetLastScriptFile(filename); }
+
+void FTamrik::HideRecentScriptItems() {
+    for (QAction *item : UScriptLastfile)
+        item->setVisible(false);
+}
+
+void FTamrik::ShowRecentScriptItem(int index, const QString &caption) {
+    if (index < 0 || index >= int(UScriptLastfile.size()))
+        return;
+    UScriptLastfile[size_t(index)]->setText(caption);
+    UScriptLastfile[size_t(index)]->setVisible(true);
+}
+
+void FTamrik::RunScript(const QString &file) {
+    MOperationGuard::Scope operation;
+    MScript::ExecuteScript(file, 0);
+}
+
+void FTamrik::BFunc_Click(int index) {
+    if (MOperationGuard::RefuseWhileRunning())
+        return;
+    if (const auto file = MScriptLists::UserScriptToRun(index))
+        RunScript(*file);
+}
+
+void FTamrik::UScriptLastfile_Click(int index) {
+    if (MOperationGuard::RefuseWhileRunning())
+        return;
+    if (const auto file = MScriptLists::RecentScriptToRun(index))
+        RunScript(*file);
+}
+
+void FTamrik::shellcommand_add(const QString &command) {
+    MCommandLine::shellcommand_add(history_, command);
+    ShowHistory();
+}
+
+void FTamrik::ShowHistory() {
+    const QString typed = TCommand->currentText();
+    const QSignalBlocker quiet(TCommand);
+    TCommand->clear();
+    TCommand->addItems(history_);
+    TCommand->setCurrentIndex(-1);
+    TCommand->setEditText(typed);
+}
+
+void FTamrik::TCommand_Enter() {
+    const QString line = TCommand->currentText();
+    MCommandLine::Enter(line, history_, [this](const QString &command) {
+        ShowHistory();
+        MCommands::ExecuteShellCommand(command, false);
+    });
+    TCommand->setEditText(QString());
+}
+
+void FTamrik::SetControllerType(const QString &text) { TController->setText(text); }
+
+bool FTamrik::FocusInSfrOrTerminal() const {
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == TTerminal || SfrPaneArea->isAncestorOf(focus));
+}
+
+void FTamrik::EnableConnectButton(bool on) { BConnect->setEnabled(on); }
+
+void FTamrik::UHelpContents_Click() {
+    const QString file = MMisc::NativePath(helpFile_);
+    if (helpFile_.isEmpty() || !QFileInfo(file).isFile()) {
+        platform::dialogs().MsgBox(QStringLiteral("No help file found: ") + file, platform::MsgButtons::Ok,
+                                   platform::MsgIcon::Information);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        platform::dialogs().MsgBox(QStringLiteral("No viewer found for the help file ") + file,
+                                   platform::MsgButtons::Ok, platform::MsgIcon::Information);
+}
+
+void FTamrik::Run(const QString &name) {
+    using MMenuOps::NotYetAvailable;
+    // How each control's action starts; `target` marks those that talk to
+    // the target (or run a script) and are refused while another runs.
+    struct Action {
+        bool target;
+        std::function<void(FTamrik &)> run;
+    };
+    const auto dialog = [](const char *what) {
+        return Action{false, [what](FTamrik &) { NotYetAvailable(QString::fromLatin1(what)); }};
+    };
+    const auto flash = [](const char *what, bool guarded) {
+        return Action{false, [what, guarded](FTamrik &) {
+                          if (!guarded || MMenuOps::FlashGuard())
+                              NotYetAvailable(QString::fromLatin1(what));
+                      }};
+    };
+    static const QHash<QString, Action> actions = [&] {
+        QHash<QString, Action> a;
+        const Action openFile = dialog("The open-file dialog");
+        const Action saveImage = dialog("The program-image save dialog");
+        const Action saveSettings = dialog("The settings save dialog");
+        const Action configure = dialog("The target configuration dialog");
+        const Action debug = dialog("The debug window");
+        const Action copy{false, [](FTamrik &) { MCommands::EditCopy(); }};
+        const Action cut{false, [](FTamrik &) { MCommands::EditCut(); }};
+        const Action paste{false, [](FTamrik &w) { MCommands::EditPaste(w.getcursoraddress()); }};
+        const Action connectTarget{true, [](FTamrik &) {
+                                       int16_t prompt = 1;
+                                       MCommands::Connect(prompt);
+                                   }};
+        // A disconnect asked for during a frame waits for the frame's end.
+        const Action disconnectTarget{false, [](FTamrik &) { MCommands::Disconnect(); }};
+        const Action reconnect{true, [](FTamrik &) { MCommands::Reconnect(); }};
+        const Action download{true, [](FTamrik &) { MCommands::DownloadSelection(); }};
+        const Action upload{true, [](FTamrik &) {
+                                int32_t all = -1;
+                                MCommands::UploadSelection(all);
+                            }};
+        const Action compare{true, [](FTamrik &) { MCommands::CompareSelection(QString()); }};
+
+        a.insert("BLoad", openFile);
+        a.insert("UFileLoad", openFile);
+        a.insert("BSaveAs", saveImage);
+        a.insert("UFileSave", saveImage);
+        a.insert("UFileLoadBinary", dialog("The binary-load dialog"));
+        a.insert("UFileSaveBinary", dialog("The binary-save dialog"));
+        a.insert("UFilePrint", dialog("The print dialog"));
+        a.insert("UFileLoadPreferences", openFile);
+        a.insert("UFileSavePreferences", saveSettings);
+        a.insert("UFileLoadSFRRegisterSet", openFile);
+        a.insert("UFileSaveSFRRegisterSet", saveSettings);
+
+        a.insert("BCopy", copy);
+        a.insert("UEditCopy", copy);
+        a.insert("BCut", cut);
+        a.insert("UEditCut", cut);
+        a.insert("BPaste", paste);
+        a.insert("UEditPaste", paste);
+        a.insert("UEditAddSelection", dialog("The add-selection dialog"));
+        a.insert("UEditClearSelections", {false, [](FTamrik &) { MCommands::ClearSelection(); }});
+        a.insert("UEditFill", {false, [](FTamrik &) { MMenuOps::FillInputLoop(); }});
+        a.insert("UEditRandomFill", {false, [](FTamrik &) { MCommands::RandomFillSelection(); }});
+        a.insert("UEditUnread", {false, [](FTamrik &) { MCommands::UnreadSelection(); }});
+
+        a.insert("UViewWord", dialog("The word view"));
+        a.insert("UViewLong", dialog("The long view"));
+        a.insert("BDebug", debug);
+        a.insert("UViewDisassemble", debug);
+        a.insert("UViewClearTerminal", {false, [](FTamrik &w) { w.ClearTerminal(); }});
+
+        a.insert("BConfigure", configure);
+        a.insert("UTargetConfiguration", configure);
+        a.insert("BConnect", connectTarget);
+        a.insert("UTargetConnect", connectTarget);
+        a.insert("BUnconnect", disconnectTarget);
+        a.insert("UTargetDisconnect", disconnectTarget);
+        a.insert("BReconnect", reconnect);
+        a.insert("UTargetReconnect", reconnect);
+        a.insert("UTargetResetConfig", {true, [](FTamrik &) { MCommands::ShowResetConfig(); }});
+        a.insert("BDownload", download);
+        a.insert("UTargetDownload", download);
+        a.insert("BUpload", upload);
+        a.insert("UTargetUpload", upload);
+        a.insert("BCompare", compare);
+        a.insert("UTargetCompare", compare);
+        a.insert("UTargetRelocate", {true, [](FTamrik &) { MMenuOps::RelocateInputLoop(); }});
+
+        a.insert("BProgram", flash("Flash programming", true));
+        a.insert("BErase", flash("The flash dialog", true));
+        a.insert("BStatus", flash("The flash dialog", true));
+        a.insert("BProtect", flash("The flash dialog", true));
+        a.insert("BUnprotect", flash("The flash dialog", true));
+        // The lock operation started from the dialog checks the link itself.
+        a.insert("BLock", flash("The flash dialog", false));
+        a.insert("BUnlock", flash("The flash dialog", true));
+        a.insert("BASC02ASC1", dialog("Switching to the second serial channel"));
+
+        a.insert("USettingsInterface", {false, [](FTamrik &) {
+                                            FComPort::instance().get_preferences();
+                                            NotYetAvailable(QStringLiteral("The communication settings dialog"));
+                                        }});
+        a.insert("USettingsTerminal", dialog("The terminal settings dialog"));
+        a.insert("USettingsKernel", dialog("The kernel dialog"));
+        a.insert("USettingsFrontend", dialog("The frontend settings dialog"));
+        a.insert("UScriptExecute", openFile);
+        a.insert("UScriptSelectUserScript", dialog("The user-script dialog"));
+        a.insert("BSelectCommand", dialog("The command browser"));
+        a.insert("UHelpContents", {false, [](FTamrik &w) { w.UHelpContents_Click(); }});
+        a.insert("UHelpAbout", dialog("The about box"));
+        return a;
+    }();
+    const auto it = actions.constFind(name);
+    if (it == actions.constEnd())
+        return;
+    if (!it->target) {
+        it->run(*this);
+        return;
+    }
+    if (MOperationGuard::RefuseWhileRunning())
+        return;
+    MOperationGuard::Scope operation;
+    it->run(*this);
 }
 
 void FTamrik::closeEvent(QCloseEvent *event) {

@@ -1,17 +1,23 @@
 #pragma once
-// The main window: terminal/log pane, command line, room for the memory view
-// and the SFR pane, status bar. It is the MainView of the model and installs
-// itself when created; every public procedure works before it is shown.
+// The main window: menus, toolbar, memory view and SFR pane slots, terminal
+// pane, command line and status bar. It is the MainView of the model and
+// installs itself when created; every public procedure works before it is
+// shown. Buttons and menu items only forward to the procedures of the model.
 #include "core/MainView.h"
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <array>
+#include <functional>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class MemoryViewPanel;
+class QToolButton;
 
 // The terminal pane: a read-only text box that reports double-clicks and
 // Ctrl+C to the window.
@@ -38,47 +44,76 @@ public:
     void RefreshTerminalWindow();
     void TTerminal_Copy2Clipboard();
 
-    // MainView. The status bar, feature buttons, SFR pane,
-    // recent-script menu and connect button do not draw here yet.
+    // MainView: start-up.
     void ShowSplash() override;
     void SetProgress(int value) override;
     void HideSplash() override;
     void SetHelpFile(const QString &path) override { helpFile_ = path; }
     void SetMemoryPage(int value) override;
     void ShowMainWindow() override;
-    void RefreshStatus() override {}
+
+    // Status bar, feature buttons and script lists.
+    void RefreshStatus() override;
+    QString GetComState() const;
+    void RefreshFeatureButtons() override;
+    void SetLastScriptFile(const QString &filename);
+    void HideRecentScriptItems() override;
+    void ShowRecentScriptItem(int index, const QString &caption) override;
+    void BFunc_Click(int index);
+    void UScriptLastfile_Click(int index);
+
+    // The command line's history, most recent first.
+    void shellcommand_add(const QString &command);
+
+    void SetControllerType(const QString &text) override;
+    bool FocusInSfrOrTerminal() const override;
+    void EnableConnectButton(bool on) override;
+
+    // The memory view and the SFR pane.
     void RefreshMemory() override;
-    void RefreshFeatureButtons() override {}
     void RefreshSfrWindow() override {}
     void GotoPage(int32_t page) override;
     void FocusMemoryView() override;
     // The address of the memory view's cursor cell (paste from the menu).
     int32_t getcursoraddress() const;
     void ClearSfrPane() override {}
-    void HideRecentScriptItems() override {}
-    void ShowRecentScriptItem(int, const QString &) override {}
-    void SetControllerType(const QString &text) override;
-    bool FocusInSfrOrTerminal() const override;
-    void EnableConnectButton(bool) override {}
 
     const QString &HelpFile() const { return helpFile_; }
 
     // Controls
     TerminalPane *TTerminal = nullptr;
     QComboBox *TCommand = nullptr;
+    QToolButton *BSelectCommand = nullptr;
     QLineEdit *TController = nullptr;
     QFrame *MemoryViewArea = nullptr;   // holds MemoryView
     MemoryViewPanel *MemoryView = nullptr;
     QFrame *SfrPaneArea = nullptr;      // the SFR pane and its tabs go here
     QLabel *StatusPanel[3] = {nullptr, nullptr, nullptr}; // light, state, serial settings
+    std::array<QToolButton *, 7> FlashButton{};           // BProgram .. BUnlock
+    std::array<QToolButton *, 8> BFunc{};
+    QToolButton *BASC02ASC1 = nullptr;
+    QToolButton *BConnect = nullptr;
+    std::array<QAction *, 16> UScriptLastfile{};
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     FTamrik();
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildStatusBar();
     void TakeBackCommand(int panePosition);
+    void TCommand_Enter();
+    void ShowHistory();
+    void RunScript(const QString &file);
+    // The control's action by its object name; target operations are
+    // refused while another runs.
+    void Run(const QString &name);
+    void UHelpContents_Click();
 
     QString shownText_; // the buffer as the pane shows it since the last refresh
     QString helpFile_;
+    QStringList history_;
+    std::array<QPixmap, 3> lights_; // XStatusRed, XStatusGreen, XStatusYellow
 };
