@@ -100,7 +100,7 @@ TEST_F(MainWindow, StartupFillsTheWindowsBeforeShowingTheMainWindow) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(FInfo::instance().isVisible());
     EXPECT_EQ(w->TController->text(), "MKARDU_BB");
-    EXPECT_TRUE(w->HelpFile().endsWith("/tamrik.hlp"));
+    EXPECT_TRUE(w->HelpFile().endsWith("/tamrik.html"));
     EXPECT_EQ(FInfo::instance().windowTitle(), "Launching Tamrik");
     EXPECT_TRUE(MScaleForms::IsRegistered("FTamrik") && MScaleForms::IsRegistered("FInfo"));
     w->hide();

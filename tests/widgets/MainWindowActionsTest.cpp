@@ -1,0 +1,336 @@
+// The main window's controls against the simulated target: every toolbar
+// button and menu item by its object name reaches its procedure, target
+// operations are refused while another runs, the status bar and the
+// configurable buttons draw what the model decides, and the command line
+// hands shell commands to the executor.
+#include "core/MMemUnits.h"
+#include "core/MMemory.h"
+#include "core/MPreferences.h"
+#include "core/MRunState.h"
+#include "core/MSelections.h"
+#include "core/TerminalLog.h"
+#include "link/FComPort.h"
+#include "shell/MShellcommands.h"
+#include "tests/support/KernelFixture.h"
+#include "tests/support/SimLink.h"
+#include "ui/MMenuOps.h"
+#include "ui/MOperationGuard.h"
+#include "ui/MStatusBar.h"
+#include "ui/widgets/FTamrik.h"
+#include "ui/widgets/TMemView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <functional>
+
+using testing_support::SimLinkTest;
+
+namespace {
+
+class MainWindowActions : public SimLinkTest {
+protected:
+    void SetUp() override {
+        SimLinkTest::SetUp();
+        w = &FTamrik::instance();
+        installMainView(w);
+        MShellcommands::InitShellCommands();
+        testing_support::EmptyKernelFiles(testing_support::OneKernel({"WRITEBLOCK", "READBLOCK", "READWORD"}));
+        Start();
+        MPreferences::MemUnitCount = 0;
+        w->TCommand->setEditText(QString());
+        SetUp_Case();
+    }
+    // Connected, two selected ranges over defined bytes, nothing shown or
+    // sent yet.
+    void SetUp_Case() {
+        auto &serial = FComPort::instance().XSerialInterface;
+        if (!serial.PortOpen())
+            serial.setPortOpen(true);
+        MRunState::SetTargetState(MRunState::Connected);
+        MMemory::InitMemory();
+        for (int32_t a = 0x2000; a < 0x2010; ++a) {
+            MMemory::PutByte(a, uint8_t(a));
+            MMemory::SetDefined(a, true);
+        }
+        MSelections::ClearSelections();
+        MSelections::AddSelection(0x2000, 0x2003);
+        MSelections::AddSelection(0x2008, 0x200B);
+        MSelections::SavedSelections = {};
+        dialogs.shown.clear();
+        dialogs.msgAnswers.clear();
+        dialogs.inputAnswers.clear();
+        TerminalLog::instance().ClearTerminal();
+        link_->target().clearFrames();
+    }
+    // Clicks the toolbar button or triggers the menu item.
+    void Trigger(const QString &name) {
+        if (auto *button = w->findChild<QToolButton *>(name)) {
+            ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+            button->click();
+        } else if (auto *action = w->findChild<QAction *>(name)) {
+            action->trigger();
+        } else {
+            FAIL() << "no control " << name.toStdString();
+        }
+    }
+    int Frames(uint8_t command) const {
+        int n = 0;
+        for (const sim::Frame &f : link_->target().frames())
+            n += f.command == command ? 1 : 0;
+        return n;
+    }
+    bool Shown(const char *dialog) const {
+        return dialogs.shown.contains(MMenuOps::NotYetAvailableText(QString::fromLatin1(dialog)));
+    }
+    FTamrik *w = nullptr;
+};
+
+struct ActionCase {
+    QStringList names;                       // controls that share the procedure
+    std::function<void()> answers;           // queues the boxes' answers
+    std::function<bool()> reached;           // the procedure ran
+};
+
+TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
+    const auto &m = MPreferences::MessageBytes;
+    const auto box = [this](const char *dialog) { return [this, dialog] { return Shown(dialog); }; };
+    const auto none = [] {};
+    const std::vector<ActionCase> cases{
+        {{"BLoad", "UFileLoad", "UFileLoadPreferences", "UFileLoadSFRRegisterSet", "UScriptExecute"},
+         none, box("The open-file dialog")},
+        {{"BSaveAs", "UFileSave"}, none, box("The program-image save dialog")},
+        {{"UFileLoadBinary"}, none, box("The binary-load dialog")},
+        {{"UFileSaveBinary"}, none, box("The binary-save dialog")},
+        {{"UFilePrint"}, none, box("The print dialog")},
+        {{"UFileSavePreferences", "UFileSaveSFRRegisterSet"}, none, box("The settings save dialog")},
+        {{"BCopy", "UEditCopy"}, none, [] { return MSelections::SavedSelections.SelectionCount == 2; }},
+        {{"BCut", "UEditCut"}, none,
+         [] { return !MMemory::IsDefined(0x2001) && MMemory::IsDefined(0x2004) && MSelections::SavedSelections.SelectionCount == 2; }},
+        {{"BPaste", "UEditPaste"},
+         [this] {
+             MSelections::SaveSelections();
+             w->GotoPage(0x300);
+             w->MemoryView->View().CursorRow = 0;
+             w->MemoryView->View().CursorColumn = 0;
+         },
+         [] { return MMemory::GetByte(0x3001) == 0x01 && MMemory::GetByte(0x3009) == 0x09; }},
+        {{"UEditAddSelection"}, none, box("The add-selection dialog")},
+        {{"UEditClearSelections"}, none, [] { return MSelections::SelectionList.SelectionCount == 0; }},
+        {{"UEditFill"}, [this] { dialogs.inputAnswers = {"A5"}; },
+         [] { return MMemory::GetByte(0x2000) == 0xA5 && MMemory::GetByte(0x2004) == 0x04; }},
+        {{"UEditRandomFill"}, none, [] { return !MMemory::IsInSync(0x2000) && MMemory::IsDefined(0x2000); }},
+        {{"UEditUnread"}, [] { MMemory::SetInSync(0x2000, true); }, [] { return !MMemory::IsDefined(0x2000); }},
+        {{"UViewWord"}, none, box("The word view")},
+        {{"UViewLong"}, none, box("The long view")},
+        {{"BDebug", "UViewDisassemble"}, none, box("The debug window")},
+        {{"UViewClearTerminal"}, [] { Text2Buffer("old line\r\n"); }, [this] { return Terminal().isEmpty(); }},
+        {{"BConfigure", "UTargetConfiguration"}, none, box("The target configuration dialog")},
+        {{"BConnect", "UTargetConnect"}, [this] { dialogs.msgAnswers = {platform::MsgResult::Cancel}; },
+         [this] { return dialogs.shown.contains("Please reset your Hardware NOW !"); }},
+        {{"BUnconnect", "UTargetDisconnect"}, none, [] { return MRunState::TargetState() == MRunState::NotConnected; }},
+        {{"BReconnect", "UTargetReconnect"}, [] { MRunState::SetTargetState(MRunState::NotConnected); },
+         [] { return MRunState::TargetState() == MRunState::Connected; }},
+        {{"UTargetResetConfig"}, none, [this] { return Terminal().contains("*Reset: BUSCON0="); }},
+        {{"BDownload", "UTargetDownload"}, none, [this, &m] { return Frames(m.C_WRITE_BLOCK) == 2; }},
+        {{"BUpload", "UTargetUpload"}, none, [this, &m] { return Frames(m.C_READ_BLOCK) == 2; }},
+        {{"BCompare", "UTargetCompare"}, none,
+         [this, &m] { return Frames(m.C_READ_BLOCK) == 2 && Terminal().contains("*Compare"); }},
+        {{"UTargetRelocate"}, none, [this] { return dialogs.shown.contains("Relocate Monitor to Address:"); }},
+        {{"BProgram"}, none, box("Flash programming")},
+        {{"BErase", "BStatus", "BProtect", "BUnprotect", "BLock", "BUnlock"}, none, box("The flash dialog")},
+        {{"BASC02ASC1"}, none, box("Switching to the second serial channel")},
+        {{"USettingsInterface"}, none, box("The communication settings dialog")},
+        {{"USettingsTerminal"}, none, box("The terminal settings dialog")},
+        {{"USettingsKernel"}, none, box("The kernel dialog")},
+        {{"USettingsFrontend"}, none, box("The frontend settings dialog")},
+        {{"UScriptSelectUserScript"}, none, box("The user-script dialog")},
+        {{"BSelectCommand"}, none, box("The command browser")},
+        {{"UHelpAbout"}, none, box("The about box")},
+    };
+    QStringList covered;
+    for (const ActionCase &c : cases)
+        for (const QString &name : c.names) {
+            SetUp_Case();
+            c.answers();
+            Trigger(name);
+            EXPECT_TRUE(c.reached()) << name.toStdString();
+            covered << name;
+        }
+    // Every button and menu item of the window has its row here (the help,
+    // user-script and recent-script entries have tests of their own).
+    QStringList controls{"BSelectCommand"};
+    for (const QToolButton *b : w->findChild<QToolBar *>("Toolbar")->findChildren<QToolButton *>())
+        if (b->objectName().startsWith('B') && !b->objectName().startsWith("BFunc"))
+            controls << b->objectName();
+    for (const QAction *a : w->menuBar()->findChildren<QAction *>())
+        if (a->objectName().startsWith('U') && !a->objectName().startsWith("UScriptLastfile") &&
+            a->objectName() != "UHelpContents")
+            controls << a->objectName();
+    EXPECT_TRUE(controls.contains("BASC02ASC1") && controls.contains("UTargetRelocate"));
+    for (const QString &name : controls)
+        EXPECT_TRUE(covered.contains(name)) << name.toStdString();
+}
+
+TEST_F(MainWindowActions, TargetOperationsAreRefusedWhileAnotherRuns) {
+    const QString script = WriteFile("run.scm", "_delayms 1\r\n");
+    MPreferences::UserScriptFile[0] = script;
+    MPreferences::UserScriptAssigned[0] = 1;
+    MPreferences::LastScriptFile[0] = script;
+    {
+        MOperationGuard::Scope running;
+        for (const char *name : {"BDownload", "UTargetUpload", "BConnect", "UTargetRelocate", "BFunc0"})
+            Trigger(QString::fromLatin1(name));
+        w->UScriptLastfile_Click(0);
+        // Edits of the image are no target operation.
+        Trigger("BCopy");
+    }
+    EXPECT_EQ(Terminal().count("*ERROR: The link is busy with another target operation\r\n"), 6);
+    EXPECT_FALSE(Terminal().contains(">_delayms"));
+    EXPECT_TRUE(link_->target().frames().isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(MSelections::SavedSelections.SelectionCount, 2);
+}
+
+TEST_F(MainWindowActions, FlashButtonsNeedTheTargetExceptLock) {
+    MRunState::SetTargetState(MRunState::NotConnected);
+    for (const char *name : {"BProgram", "BErase", "BStatus", "BProtect", "BUnprotect", "BUnlock"}) {
+        SetUp_Case();
+        MRunState::SetTargetState(MRunState::NotConnected);
+        Trigger(QString::fromLatin1(name));
+        EXPECT_EQ(Terminal(), "*ERROR: Not connected to Monitor\r\n") << name;
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << name;
+    }
+    SetUp_Case();
+    MRunState::SetTargetState(MRunState::NotConnected);
+    Trigger("BLock");
+    EXPECT_TRUE(Shown("The flash dialog"));
+    EXPECT_TRUE(Terminal().isEmpty());
+}
+
+TEST_F(MainWindowActions, StatusBarShowsStateLightAndPort) {
+    MPreferences::KLine = 1;
+    MRunState::SetTargetState(MRunState::Stepping);
+    EXPECT_EQ(w->StatusPanel[1]->text(), "STEP MODE");
+    EXPECT_EQ(w->StatusPanel[2]->text(), "COM1-9600,n,8,1 (K-LINE) ");
+    EXPECT_EQ(w->StatusPanel[0]->property("light").toInt(), int(MStatusBar::Light::Yellow));
+    MRunState::SetTargetState(42);
+    EXPECT_EQ(w->StatusPanel[1]->text(), "STEP MODE");
+    MRunState::SetTargetState(MRunState::NotConnected);
+    EXPECT_EQ(w->StatusPanel[1]->text(), "NOT CONNECTED");
+    EXPECT_EQ(w->StatusPanel[0]->property("light").toInt(), int(MStatusBar::Light::Red));
+    EXPECT_FALSE(w->StatusPanel[0]->pixmap().isNull());
+    MPreferences::KLine = 0;
+}
+
+TEST_F(MainWindowActions, HiddenButtonsKeepTheirNeighboursPlaces) {
+    using namespace MPreferences;
+    w->show();
+    MemUnitCount = 1;
+    MemUnits[0] = MemUnit{};
+    for (const char *f : {"PROGRAM", "ERASE", "STATUS", "PROTECT", "UNPROTECT", "LOCK", "UNLOCK"})
+        MemUnits[0].Features[size_t(MemUnits[0].FeatureCount++)] = QString::fromLatin1(f);
+    UserScriptAssigned.fill(1);
+    UserScriptName[3] = QStringLiteral("Flash and verify");
+    w->RefreshFeatureButtons();
+    QApplication::processEvents();
+    const int eraseX = w->FlashButton[1]->x(), func0X = w->BFunc[0]->x(), func7X = w->BFunc[7]->x();
+    EXPECT_EQ(w->BFunc[3]->toolTip(), "Flash and verify");
+
+    MemUnits[0].FeatureCount = 1;   // PROGRAM only
+    UserScriptAssigned.fill(0);
+    UserScriptAssigned[7] = 1;
+    w->RefreshFeatureButtons();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->FlashButton[0]->isVisible());
+    EXPECT_FALSE(w->FlashButton[1]->isVisible());
+    EXPECT_FALSE(w->BFunc[0]->isVisible());
+    EXPECT_TRUE(w->BFunc[7]->isVisible());
+    EXPECT_EQ(w->FlashButton[1]->x(), eraseX);
+    EXPECT_EQ(w->BFunc[0]->x(), func0X);
+    EXPECT_EQ(w->BFunc[7]->x(), func7X);
+    EXPECT_FALSE(w->BASC02ASC1->isVisible());
+    MemUnitCount = 0;
+    w->hide();
+}
+
+TEST_F(MainWindowActions, ScriptButtonsAndRecentEntriesRunTheirScript) {
+    const QString script = WriteFile("hello.scm", "_delayms 1\r\n");
+    MPreferences::LastScriptFile.fill(QString());
+    w->HideRecentScriptItems();
+    MPreferences::UserScriptFile[2] = QStringLiteral("hello.scm");
+    MPreferences::UserScriptAssigned[2] = 1;
+    w->BFunc[2]->click();
+    EXPECT_TRUE(Terminal().contains(">_delayms 1"));
+    EXPECT_EQ(MPreferences::LastScriptFile[0], "hello.scm");
+    EXPECT_TRUE(w->UScriptLastfile[0]->isVisible());
+    EXPECT_EQ(w->UScriptLastfile[0]->text(), "hello.scm");
+    EXPECT_FALSE(w->UScriptLastfile[1]->isVisible());
+
+    TerminalLog::instance().ClearTerminal();
+    w->SetLastScriptFile(QStringLiteral("gone.scm"));
+    w->UScriptLastfile[0]->trigger();
+    EXPECT_EQ(Terminal(), "*ERROR: Script File not found\r\n");
+    w->UScriptLastfile[1]->trigger();
+    EXPECT_TRUE(Terminal().contains(">_delayms 1"));
+    EXPECT_EQ(MPreferences::LastScriptFile[0], "hello.scm");
+    EXPECT_EQ(MPreferences::LastScriptFile[1], "gone.scm");
+    EXPECT_EQ(w->UScriptLastfile[1]->text(), "gone.scm");
+}
+
+TEST_F(MainWindowActions, TypedShellCommandRunsThroughTheExecutor) {
+    w->show();
+    QTest::keyClicks(w->TCommand->lineEdit(), "_download");
+    QTest::keyClick(w->TCommand->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(Terminal().startsWith(">_download\r\n"));
+    EXPECT_EQ(Frames(MPreferences::MessageBytes.C_WRITE_BLOCK), 2);
+    EXPECT_EQ(w->TCommand->currentText(), "");
+    ASSERT_EQ(w->TCommand->count(), 1);
+    EXPECT_EQ(w->TCommand->itemText(0), "_download");
+
+    // Raw bytes are sent, not taken for a command; the history keeps 50.
+    QTest::keyClicks(w->TCommand->lineEdit(), ":55");
+    QTest::keyClick(w->TCommand->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(link_->sent().endsWith("\x55"));
+    EXPECT_EQ(w->TCommand->count(), 1);
+    for (int i = 0; i < 50; ++i)
+        w->shellcommand_add(QStringLiteral("_delayms %1").arg(i));
+    EXPECT_EQ(w->TCommand->count(), 50);
+    EXPECT_EQ(w->TCommand->itemText(0), "_delayms 49");
+    EXPECT_EQ(w->TCommand->itemText(49), "_delayms 0");
+    w->hide();
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+TEST_F(MainWindowActions, HelpOpensTheShippedDocumentOrSaysThereIsNone) {
+    UrlRecorder viewer;
+    QDesktopServices::setUrlHandler("file", &viewer, "open");
+    w->SetHelpFile(ProgramDir() + "/tamrik.html");
+    Trigger("UHelpContents");
+    EXPECT_TRUE(viewer.opened.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith("No help file found"));
+
+    const QString help = WriteFile("tamrik.html", "<html></html>");
+    Trigger("UHelpContents");
+    EXPECT_EQ(viewer.opened, QList<QUrl>{QUrl::fromLocalFile(help)});
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+} // namespace
+
+#include "MainWindowActionsTest.moc"
