@@ -100,8 +100,13 @@ void WaitForEvents(int maxMs) {
         return;
     }
     // One event (or the timer) ends the wait; the loop sleeps in between.
+    // A timer of our own, not a single-shot object that deletes itself
+    // later: a wait posts nothing, so it costs no extra wake-up.
     QEventLoop loop;
-    QTimer::singleShot(maxMs, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(maxMs);
     loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
