@@ -129,7 +129,7 @@ void Main() {
     mainView().ShowSplash();
     Progress(1);
     Step(QStringLiteral("SetHelpFile"));
-    mainView().SetHelpFile(MMisc::NativePath(MMisc::AppPath(QStringLiteral("tamrik.hlp"))));
+    mainView().SetHelpFile(MMisc::NativePath(MMisc::AppPath(QStringLiteral("tamrik.html"))));
 
     // Tables that the readers fill.
     Step(QStringLiteral("ClearInitRegs"));
