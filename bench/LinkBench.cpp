@@ -115,8 +115,8 @@ int main(int argc, char **argv) {
 
     // What a connect leaves behind: the monitor runs, its kernel moves blocks.
     MPreferences::KLine = kline ? 1 : 0;
-    MPreferences::KernelAreaStart = int32_t(target.monitorStart());
-    MPreferences::KernelAreaEnd = int32_t(target.monitorEnd());
+    MRunState::KernelAreaStart = int32_t(target.monitorStart());
+    MRunState::KernelAreaEnd = int32_t(target.monitorEnd());
     MRunState::SetTargetState(MRunState::Connected);
     MKernel::KernelCount = 0;
     MKernel::CurrentKernel = MKernel::AddKernel();

@@ -3,6 +3,7 @@
 // whole grid painted, and the one cell that typing changes painted.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "ui/widgets/TMemView.h"
 
@@ -46,8 +47,8 @@ int main(int argc, char **argv) {
     MSelections::ClearSelections();
     for (int i = 0; i < MSelections::MaxRanges; ++i)
         MSelections::AddSelection(i * 0x4000, i * 0x4000 + 0x37);
-    MPreferences::KernelAreaStart = 0xF600;
-    MPreferences::KernelAreaEnd = 0xFFFF;
+    MRunState::KernelAreaStart = 0xF600;
+    MRunState::KernelAreaEnd = 0xFFFF;
 
     MemoryViewPanel panel;
     panel.show();

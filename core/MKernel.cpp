@@ -3,6 +3,7 @@
 #include "core/MMcTypes.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/TerminalLog.h"
 
 #include <QStringList>
@@ -148,8 +149,8 @@ void ActivateKernel(const QString &name) {
     if (i >= 0)
         CurrentKernel = i;
     if (const KernelRecord *k = Current()) {
-        MPreferences::KernelAreaStart = k->StartAddress;
-        MPreferences::KernelAreaEnd = k->EndAddress;
+        MRunState::KernelAreaStart = k->StartAddress;
+        MRunState::KernelAreaEnd = k->EndAddress;
     }
 }
 
@@ -157,7 +158,7 @@ void ActivateDefaultKernel() {
     QString name = MPreferences::GetDefaultKernel(MPreferences::McType, MPreferences::KLine);
     if (FindKernel(name) < 0) {
         const bool kline = MPreferences::KLine == 1;
-        switch (MPreferences::ControllerFamily) {
+        switch (MRunState::ControllerFamily) {
         case 1: name = kline ? QStringLiteral("ZADIZ_KLINE") : QStringLiteral("ZADIZ_DEFAULT"); break;
         case 2: name = kline ? QStringLiteral("TESKAR_KLINE") : QStringLiteral("TESKAR_DEFAULT"); break;
         default: name = kline ? QStringLiteral("VELA_KLINE") : QStringLiteral("VELA_DEFAULT"); break;

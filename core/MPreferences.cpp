@@ -9,13 +9,11 @@
 namespace MPreferences {
 
 void InitSettings() {
-    MRunState::SetTargetState(MRunState::NotConnected);
+    MRunState::Reset();
+    // Tables owned by other modules count from zero until their readers run.
     MemUnitCount = 0;
     SfrCount = 0;
-    // Tables owned by other modules count from zero until their readers run.
-    IdRegisterAddress = {0xF07E, 0xF07C, 0xF07A, 0xF078, 0xF076, 0xF070};
     mainView().HideRecentScriptItems();
-    LogFileName = QStringLiteral("LOG.TXT");
 }
 
 void SetDefaultPreferences() {
@@ -37,7 +35,7 @@ void SetDefaultPreferences() {
     LogFile = 0;
     ScaleFactor = 100;
 
-    ControllerFamily = 0;
+    MRunState::ControllerFamily = 0;
     SaveAsSettings = SaveAsRecord{};
     for (int i = 0; i < RecentScriptCount; ++i)
         LastScriptFile[i].clear();

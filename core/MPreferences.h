@@ -1,7 +1,7 @@
 #pragma once
 // The settings record: one global per key of the preferences file, the
-// protocol byte table, the remembered file locations, and the run-time state
-// that start-up initialises.
+// protocol byte table and the remembered file locations. Run-time state lives
+// in MRunState.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -123,15 +123,7 @@ inline std::array<QString, UserScriptCount> UserScriptFile;
 inline std::array<int16_t, UserScriptCount> UserScriptAssigned{};
 inline std::array<QString, UserScriptCount> UserScriptName;
 
-// Run-time state
-inline int16_t ControllerFamily = 0;   // 0 VELA, 1 QZ, 2 TESK
-inline int32_t KernelAreaStart = 0;    // area of the running monitor kernel
-inline int32_t KernelAreaEnd = -1;
-inline std::array<int32_t, 6> IdRegisterAddress{};
-inline QString LogFileName = QStringLiteral("LOG.TXT");
-// Esc in the memory view or a file dialog sets it; long operations poll and clear it.
-inline int16_t UserAbort = 0;
-
+// The run-time start values (MRunState::Reset, no memory units, no SFRs).
 void InitSettings();
 void SetDefaultPreferences();
 

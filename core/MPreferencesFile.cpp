@@ -6,6 +6,7 @@
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
@@ -120,8 +121,8 @@ void SetCurrentKernel(int16_t kernel) {
         kernel = -1;
     MKernel::CurrentKernel = kernel;
     if (kernel >= 0) {
-        KernelAreaStart = MKernel::Kernels[kernel].StartAddress;
-        KernelAreaEnd = MKernel::Kernels[kernel].EndAddress;
+        MRunState::KernelAreaStart = MKernel::Kernels[kernel].StartAddress;
+        MRunState::KernelAreaEnd = MKernel::Kernels[kernel].EndAddress;
     }
 }
 
@@ -461,7 +462,7 @@ bool SelectControllerType(const QString &name) {
     if (type < 0)
         return false;
     ReadSfrDefinitions(ControllerTypes[type].SfrFile);
-    ControllerFamily = int16_t(GetFamilyCode(ControllerTypes[type].Family.toUpper()));
+    MRunState::ControllerFamily = int16_t(GetFamilyCode(ControllerTypes[type].Family.toUpper()));
     return true;
 }
 

@@ -14,4 +14,14 @@ void SetTargetState(int16_t state) {
     mainView().RefreshStatus();
 }
 
+void Reset() {
+    targetState = NotConnected;
+    ControllerFamily = 0;
+    KernelAreaStart = 0;
+    KernelAreaEnd = -1;
+    IdRegisterAddress = {0xF07E, 0xF07C, 0xF07A, 0xF078, 0xF076, 0xF070};
+    LogFileName = QStringLiteral("LOG.TXT");
+    UserAbort = 0;
+}
+
 } // namespace MRunState

@@ -2,6 +2,7 @@
 
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "platform/Platform.h"
 
 #include <QFile>
@@ -54,7 +55,7 @@ void TerminalLog::AppendToLogFile(const QString &text) {
         line.chop(2);
     // Opened and closed for every message, so nothing is lost when the
     // program ends abruptly.
-    QFile f(MMisc::NativePath(MMisc::LogPath(MPreferences::LogFileName)));
+    QFile f(MMisc::NativePath(MMisc::LogPath(MRunState::LogFileName)));
     // A log that cannot be written (missing folder, write-protected file)
     // loses the line, never the message in the pane.
     if (f.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -63,7 +64,7 @@ void TerminalLog::AppendToLogFile(const QString &text) {
 }
 
 bool TerminalLog::CreateLogFile() {
-    QFile f(MMisc::NativePath(MMisc::LogPath(MPreferences::LogFileName)));
+    QFile f(MMisc::NativePath(MMisc::LogPath(MRunState::LogFileName)));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QDateTime now = platform::Now();

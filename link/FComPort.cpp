@@ -8,8 +8,6 @@
 #include "core/TerminalLog.h"
 #include "platform/Platform.h"
 
-using namespace MPreferences;
-
 FComPort &FComPort::instance() {
     static FComPort form;
     return form;
@@ -66,10 +64,10 @@ bool FComPort::SSSend(uint8_t b) {
         return false;
     }
     XSerialInterface.WaitSent();
-    if (KLine == 1) {
+    if (MPreferences::KLine == 1) {
         // The echo is not compared with b; a missing one only costs the limit.
         XSerialInterface.setInputLen(1);
-        WaitBytes(XSITimer, ReceiveTimedOut, Timeout, 1, false);
+        WaitBytes(XSITimer, ReceiveTimedOut, MPreferences::Timeout, 1, false);
         XSerialInterface.Input();
     }
     return true;
@@ -80,7 +78,7 @@ void FComPort::SSSendN(QByteArray &buffer, int32_t length) {
     if (n == 0)
         return;
     const QByteArray data = buffer.left(n);
-    if (KLine == 0) {
+    if (MPreferences::KLine == 0) {
         if (!XSerialInterface.Output(data)) {
             platform::dialogs().MsgBox(PortMessage(), platform::MsgButtons::Ok);
             return;
@@ -94,7 +92,7 @@ void FComPort::SSSendN(QByteArray &buffer, int32_t length) {
         return;
     }
     // An inactivity limit: a long echo may take any time while it flows.
-    WaitBytes(XSITimer, ReceiveTimedOut, Timeout, n, true);
+    WaitBytes(XSITimer, ReceiveTimedOut, MPreferences::Timeout, n, true);
     buffer = XSerialInterface.Input();
 }
 
@@ -149,7 +147,7 @@ void FComPort::Cmd_P() {
         const int pending = testAwaiting_ >= 0 ? testAwaiting_ : 2;
         testAwaiting_ = 0;
         for (int i = 0; i < pending; ++i)
-            SSReceive(ConnectTimeout);
+            SSReceive(MPreferences::ConnectTimeout);
     }
 }
 
@@ -187,6 +185,17 @@ void FComPort::ReleaseLocks() {
         testAwaiting_ = 0;
     }
     LockFlags = 0;
+}
+
+void FComPort::ResetLinkState() {
+    XSITimer.stop();
+    XSITimer2.stop();
+    LockFlags = 0;
+    TestAborted = 0;
+    ReceiveTimedOut = 0;
+    TestReceiveTimedOut = 0;
+    testAwaiting_ = -1;
+    whenIdle_ = nullptr;
 }
 
 bool FComPort::OpenPort() {

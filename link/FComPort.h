@@ -81,6 +81,10 @@ public:
     // A launch starts from a free link: a connection test suspended in its
     // wait gives up quietly, and a lock left behind no longer holds.
     void ReleaseLocks();
+    // The link's run-time state back to an idle, unlocked link with no wait
+    // running and no port change deferred: start-up and every test begin
+    // here. The port and its settings are left as they are.
+    void ResetLinkState();
 
     // ---- Monitor commands -------------------------------------------------
     using Registers = std::array<int32_t, 8>;   // r8 .. r15

@@ -9,8 +9,6 @@
 #include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 
-using namespace MPreferences;
-
 namespace {
 
 // The common frame: foreground lock and receive event off for its lifetime.
@@ -18,11 +16,11 @@ namespace {
 // the code of the last failing step.
 class Frame {
 public:
-    Frame(FComPort &p, uint8_t command, int32_t limit = Timeout) : p_(p), exchange_(p), limit_(limit) {
+    Frame(FComPort &p, uint8_t command, int32_t limit = MPreferences::Timeout) : p_(p), exchange_(p), limit_(limit) {
         p_.Cmd_P();
         p_.XSerialInterface.setRThreshold(0);
         p_.SSSend(command);
-        Expect(MessageBytes.A_ACK1, -1);
+        Expect(MPreferences::MessageBytes.A_ACK1, -1);
     }
     ~Frame() {
         p_.XSerialInterface.setRThreshold(1);
@@ -42,17 +40,17 @@ public:
     int16_t Result() const { return result_; }
     // The second acknowledge closes the frame (-2).
     int16_t Finish() {
-        Expect(MessageBytes.A_ACK2, -2);
+        Expect(MPreferences::MessageBytes.A_ACK2, -2);
         return result_;
     }
     // The monitor acknowledges the block moved, then sends its checksum of
     // it. False when a step leaves the target's copy in doubt.
     bool ConfirmBlock(uint8_t checksum) {
-        const bool acknowledged = Expect(MessageBytes.A_ACK2, -2);
-        p_.SSSend(MessageBytes.C_GETCHECKSUM);
-        Expect(MessageBytes.A_ACK1, -5);
+        const bool acknowledged = Expect(MPreferences::MessageBytes.A_ACK2, -2);
+        p_.SSSend(MPreferences::MessageBytes.C_GETCHECKSUM);
+        Expect(MPreferences::MessageBytes.A_ACK1, -5);
         const bool matches = Expect(checksum, -3);
-        const bool closed = Expect(MessageBytes.A_ACK2, -4);
+        const bool closed = Expect(MPreferences::MessageBytes.A_ACK2, -4);
         return acknowledged && matches && closed;
     }
 
@@ -108,9 +106,11 @@ int16_t FComPort::ShortFrame(uint8_t command, int32_t limit, const std::function
     return frame.Finish();
 }
 
-int16_t FComPort::Cmd_Einit() { return ShortFrame(MessageBytes.C_EINIT, Timeout); }
-int16_t FComPort::Cmd_Swreset() { return ShortFrame(MessageBytes.C_SWRESET, Timeout); }
-int16_t FComPort::Cmd_reconnect() { return ShortFrame(MessageBytes.C_TEST_COMM, ConnectTimeout); }
+int16_t FComPort::Cmd_Einit() { return ShortFrame(MPreferences::MessageBytes.C_EINIT, MPreferences::Timeout); }
+int16_t FComPort::Cmd_Swreset() { return ShortFrame(MPreferences::MessageBytes.C_SWRESET, MPreferences::Timeout); }
+int16_t FComPort::Cmd_reconnect() {
+    return ShortFrame(MPreferences::MessageBytes.C_TEST_COMM, MPreferences::ConnectTimeout);
+}
 
 int16_t FComPort::Cmd_testconnection() {
     // One test at a time, and none while a foreground exchange holds the
@@ -129,17 +129,17 @@ int16_t FComPort::Cmd_testconnection() {
     };
     if (TestAborted == 1)
         return abandoned();
-    testAwaiting_ = KLine == 1 ? 3 : 2;
-    SSSend(MessageBytes.C_TEST_COMM);
+    testAwaiting_ = MPreferences::KLine == 1 ? 3 : 2;
+    SSSend(MPreferences::MessageBytes.C_TEST_COMM);
     if (TestAborted == 1)
         return abandoned();
     testAwaiting_ = 2;
-    if (SSReceive2(ConnectTimeout) != MessageBytes.A_ACK1)
+    if (SSReceive2(MPreferences::ConnectTimeout) != MPreferences::MessageBytes.A_ACK1)
         result = -1;
     if (TestAborted == 1)
         return abandoned();
     testAwaiting_ = 1;
-    if (SSReceive2(ConnectTimeout) != MessageBytes.A_ACK2)
+    if (SSReceive2(MPreferences::ConnectTimeout) != MPreferences::MessageBytes.A_ACK2)
         result = -2;
     if (TestAborted == 1)
         return abandoned();
@@ -150,7 +150,7 @@ int16_t FComPort::Cmd_testconnection() {
 }
 
 int16_t FComPort::Cmd_Jmp(int32_t absadr1) {
-    return ShortFrame(MessageBytes.C_GO, Timeout, [&] { SendAddress(absadr1); });
+    return ShortFrame(MPreferences::MessageBytes.C_GO, MPreferences::Timeout, [&] { SendAddress(absadr1); });
 }
 
 int16_t FComPort::Cmd_Call(int32_t absadr1) {
@@ -166,7 +166,7 @@ int16_t FComPort::Cmd_Call(int32_t absadr1, Registers &r, bool sendZero) {
             return -1;
     if (ExchangeRunning())
         return -1;
-    Frame frame(*this, MessageBytes.C_CALL);
+    Frame frame(*this, MPreferences::MessageBytes.C_CALL);
     SendAddress(absadr1);
     for (int32_t v : r)
         SendWord(v);
@@ -175,28 +175,28 @@ int16_t FComPort::Cmd_Call(int32_t absadr1, Registers &r, bool sendZero) {
     // The routine runs now: up to ten waits for its first answer byte.
     int16_t first = -1;
     for (int i = 0; i < 10 && first < 0; ++i)
-        first = SSReceive(Timeout);
+        first = SSReceive(MPreferences::Timeout);
     if (first < 0)
         return -2;
     std::array<uint8_t, 16> bytes{};
     bytes[0] = uint8_t(first);
     for (int i = 1; i < 16; ++i) {
-        const int16_t b = SSReceive(Timeout);
+        const int16_t b = SSReceive(MPreferences::Timeout);
         bytes[i] = b < 0 ? 0 : uint8_t(b);
     }
-    if (frame.Expect(MessageBytes.A_ACK2, -1)) {
+    if (frame.Expect(MPreferences::MessageBytes.A_ACK2, -1)) {
         for (int i = 0; i < 8; ++i)
             r[i] = bytes[2 * i + 1] * 256 + bytes[2 * i];
     }
     if (sendZero)
-        SSReceive(Timeout);
+        SSReceive(MPreferences::Timeout);
     return frame.Result();
 }
 
 bool FComPort::CheckKernelOverwrite(int32_t address1, int32_t length1) {
     const int64_t first = address1;
     const int64_t last = int64_t(address1) + length1 - 1;
-    const int64_t start = KernelAreaStart, end = KernelAreaEnd;
+    const int64_t start = MRunState::KernelAreaStart, end = MRunState::KernelAreaEnd;
     return (first >= start && first <= end) || (last >= start && last <= end) || (first < start && last > end);
 }
 
@@ -210,7 +210,7 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
     int16_t result;
     bool confirmed;
     {
-        Frame frame(*this, MessageBytes.C_WRITE_BLOCK);
+        Frame frame(*this, MPreferences::MessageBytes.C_WRITE_BLOCK);
         SendAddress(adr);
         SendWord(length);
         QByteArray data(length, Qt::Uninitialized);
@@ -238,12 +238,12 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
     int16_t result;
     bool stored = false, confirmed;
     {
-        Frame frame(*this, MessageBytes.C_READ_BLOCK);
+        Frame frame(*this, MPreferences::MessageBytes.C_READ_BLOCK);
         SendAddress(adr);
         SendWord(length);
         QByteArray data;
         uint8_t checksum = 0;
-        if (SSReceiveN(data, length, Timeout) != 0) {
+        if (SSReceiveN(data, length, MPreferences::Timeout) != 0) {
             frame.Fail(-3);   // nothing of a partial block is stored
         } else {
             for (int32_t i = 0; i < length; ++i) {
@@ -265,7 +265,7 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
 }
 
 int16_t FComPort::Cmd_WriteWord(int32_t adr1, int32_t val1) {
-    return ShortFrame(MessageBytes.C_WRITE_WORD, Timeout, [&] {
+    return ShortFrame(MPreferences::MessageBytes.C_WRITE_WORD, MPreferences::Timeout, [&] {
         SendAddress(adr1);
         SendWord(val1);
     });
@@ -275,14 +275,14 @@ int16_t FComPort::Cmd_WriteWordSequence(int32_t BufferStartaddress, int32_t SeqC
     // The count travels as one byte; a larger one would be cut short.
     if (SeqCount < 0 || SeqCount > 255)
         return -1;
-    return ShortFrame(C_WRITE_WORD_SEQUENCE, Timeout, [&] {
+    return ShortFrame(MPreferences::C_WRITE_WORD_SEQUENCE, MPreferences::Timeout, [&] {
         SendAddress(BufferStartaddress);
         SSSend(uint8_t(SeqCount));
     });
 }
 
 int16_t FComPort::Cmd_SetProtection(uint8_t password, uint8_t level, uint8_t newpassword) {
-    return ShortFrame(C_SET_PROTECTION, Timeout, [&] {
+    return ShortFrame(MPreferences::C_SET_PROTECTION, MPreferences::Timeout, [&] {
         SSSend(password);
         SSSend(newpassword);
         SSSend(level);
@@ -292,13 +292,13 @@ int16_t FComPort::Cmd_SetProtection(uint8_t password, uint8_t level, uint8_t new
 int16_t FComPort::Cmd_ReadWord(int32_t adr) {
     if (adr < 0 || adr > MaxTargetAddress || ExchangeRunning())
         return -1;
-    Frame frame(*this, C_READ_WORD);
+    Frame frame(*this, MPreferences::C_READ_WORD);
     SendAddress(adr);
-    const int16_t lo = SSReceive(Timeout);
+    const int16_t lo = SSReceive(MPreferences::Timeout);
     int16_t hi = -1;
     if (lo >= 0) {
         StoreRead(adr, uint8_t(lo));
-        hi = SSReceive(Timeout);
+        hi = SSReceive(MPreferences::Timeout);
         if (hi >= 0)
             StoreRead(adr + 1, uint8_t(hi));
     }
@@ -310,10 +310,10 @@ int16_t FComPort::Cmd_ReadWord(int32_t adr) {
 int32_t FComPort::Cmd_ReadWord_Value(int32_t adr1) {
     if (ExchangeRunning())
         return -1;
-    Frame frame(*this, C_READ_WORD);
+    Frame frame(*this, MPreferences::C_READ_WORD);
     SendAddress(adr1);
-    const int16_t lo = SSReceive(Timeout);
-    const int16_t hi = lo >= 0 ? SSReceive(Timeout) : int16_t(-1);
+    const int16_t lo = SSReceive(MPreferences::Timeout);
+    const int16_t hi = lo >= 0 ? SSReceive(MPreferences::Timeout) : int16_t(-1);
     if (lo < 0 || hi < 0)
         return -3;
     // A missing second acknowledge (-2) outweighs a wrong first one (-1).
@@ -323,7 +323,7 @@ int32_t FComPort::Cmd_ReadWord_Value(int32_t adr1) {
 }
 
 int16_t FComPort::cmd_readsfr(const QString &name) {
-    const int32_t address = GetSfrAddress(name);
+    const int32_t address = MPreferences::GetSfrAddress(name);
     if (address < 0)
         return -1;
     if (MRunState::TargetState() != MRunState::Connected)
@@ -342,7 +342,7 @@ int16_t FComPort::cmd_readsfr(const QString &name) {
 }
 
 int32_t FComPort::cmd_readgpr(int16_t number) {
-    const int32_t cpAddress = GetSfrAddress(QStringLiteral("CP"));
+    const int32_t cpAddress = MPreferences::GetSfrAddress(QStringLiteral("CP"));
     if (cpAddress < 0)
         return 0;   // no such register in the table: nothing to read
     Cmd_Read(cpAddress, 2);
@@ -356,7 +356,7 @@ int32_t FComPort::cmd_readgpr(int16_t number) {
 int32_t FComPort::StackWord(int32_t offset, bool changeStackpointer, bool *ok) {
     if (ok)
         *ok = false;
-    const int32_t spAddress = GetSfrAddress(QStringLiteral("SP"));
+    const int32_t spAddress = MPreferences::GetSfrAddress(QStringLiteral("SP"));
     if (spAddress < 0)
         return 0;   // no such register: never write a stack pointer elsewhere
     // A caller that asks goes no further than the first failed frame.

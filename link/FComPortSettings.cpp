@@ -12,8 +12,6 @@
 #include "core/TerminalLog.h"
 #include "platform/Platform.h"
 
-using namespace MPreferences;
-
 namespace {
 
 void Warn(const QString &key, int32_t value, int32_t fallback) {
@@ -38,7 +36,7 @@ int32_t WholeNumber(const QString &key, const QString &text, int32_t fallback, M
 
 void FComPort::BuildLists() {
     DPortNumber.Clear();
-    for (int n = 1; n <= ComPorts - 1; ++n)
+    for (int n = 1; n <= MPreferences::ComPorts - 1; ++n)
         DPortNumber.AddItem(QStringLiteral("COM%1").arg(n));
     DBaudrate.Clear();
     for (int32_t rate : BaudRates)
@@ -62,31 +60,31 @@ void FComPort::initialize() {
 }
 
 void FComPort::FollowPreferences() {
-    SetPreferencesApplied([] { instance().initialize(); });
+    MPreferences::SetPreferencesApplied([] { instance().initialize(); });
 }
 
 // A hand-edited preferences file may hold values that no list offers and no
 // port takes: those fall back to their defaults, each with a warning.
 void FComPort::SanitizeSettings() {
-    if (Port < 1) {
-        Warn(QStringLiteral("PORT"), Port, 1);
-        Port = 1;
+    if (MPreferences::Port < 1) {
+        Warn(QStringLiteral("PORT"), MPreferences::Port, 1);
+        MPreferences::Port = 1;
     }
-    if (Baudrate <= 0) {
-        Warn(QStringLiteral("BAUDRATE"), Baudrate, 9600);
-        Baudrate = 9600;
+    if (MPreferences::Baudrate <= 0) {
+        Warn(QStringLiteral("BAUDRATE"), MPreferences::Baudrate, 9600);
+        MPreferences::Baudrate = 9600;
     }
-    if (Parity < 0 || Parity > 2) {
-        Warn(QStringLiteral("PARITY"), Parity, 0);
-        Parity = 0;
+    if (MPreferences::Parity < 0 || MPreferences::Parity > 2) {
+        Warn(QStringLiteral("PARITY"), MPreferences::Parity, 0);
+        MPreferences::Parity = 0;
     }
-    if (DataBits != 7 && DataBits != 8) {
-        Warn(QStringLiteral("DATA"), DataBits, 8);
-        DataBits = 8;
+    if (MPreferences::DataBits != 7 && MPreferences::DataBits != 8) {
+        Warn(QStringLiteral("DATA"), MPreferences::DataBits, 8);
+        MPreferences::DataBits = 8;
     }
-    if (StopBits != 1 && StopBits != 2) {
-        Warn(QStringLiteral("STOPBITS"), StopBits, 1);
-        StopBits = 1;
+    if (MPreferences::StopBits != 1 && MPreferences::StopBits != 2) {
+        Warn(QStringLiteral("STOPBITS"), MPreferences::StopBits, 1);
+        MPreferences::StopBits = 1;
     }
 }
 
@@ -97,27 +95,27 @@ void FComPort::get_preferences() {
         BuildLists();
     SanitizeSettings();
 
-    DPortNumber.ListIndex = Port - 1 < DPortNumber.Items.size() ? Port - 1 : -1;
-    DParity.ListIndex = Parity;
-    DData.ListIndex = DataBits - 7;
-    DStopbits.ListIndex = StopBits - 1;
-    CKline.Value = KLine == 1 ? 1 : 0;
+    DPortNumber.ListIndex = MPreferences::Port - 1 < DPortNumber.Items.size() ? MPreferences::Port - 1 : -1;
+    DParity.ListIndex = MPreferences::Parity;
+    DData.ListIndex = MPreferences::DataBits - 7;
+    DStopbits.ListIndex = MPreferences::StopBits - 1;
+    CKline.Value = MPreferences::KLine == 1 ? 1 : 0;
     filling_ = true;   // the fill step's own change asks nothing
     CKline_Click();
     filling_ = false;
-    CCheckConnection.Value = CheckConnection == 1 ? 1 : 0;
+    CCheckConnection.Value = MPreferences::CheckConnection == 1 ? 1 : 0;
     CCheckConnection_Click();
     for (int i = 0; i < int(BaudRates.size()); ++i)
-        if (BaudRates[i] == Baudrate)
+        if (BaudRates[i] == MPreferences::Baudrate)
             DBaudrate.ListIndex = i;
-    TTimeout.Text = QString::number(Timeout);
-    TConnectTimeout.Text = QString::number(ConnectTimeout);
-    TConnectRetry.Text = QString::number(ConnectRetry);
+    TTimeout.Text = QString::number(MPreferences::Timeout);
+    TConnectTimeout.Text = QString::number(MPreferences::ConnectTimeout);
+    TConnectRetry.Text = QString::number(MPreferences::ConnectRetry);
 
     WhenIdle([this] {
         if (XSerialInterface.PortOpen())
             XSerialInterface.setPortOpen(false);
-        XSerialInterface.setCommPort(Port);
+        XSerialInterface.setCommPort(MPreferences::Port);
         XSerialInterface.setSettings(CSettings());
         XSerialInterface.setRThreshold(0);
         XSerialInterface.setSThreshold(0);
@@ -130,40 +128,40 @@ void FComPort::get_preferences() {
 }
 
 QString FComPort::CSettings() const {
-    const char *parity = Parity == 1 ? "o" : Parity == 2 ? "e" : "n";
-    return MMisc::Str(Baudrate) + QLatin1Char(',') + QLatin1String(parity) + QLatin1Char(',') + MMisc::Str(DataBits) +
-           QLatin1Char(',') + MMisc::Str(StopBits);
+    const char *parity = MPreferences::Parity == 1 ? "o" : MPreferences::Parity == 2 ? "e" : "n";
+    return MMisc::Str(MPreferences::Baudrate) + QLatin1Char(',') + QLatin1String(parity) + QLatin1Char(',') +
+           MMisc::Str(MPreferences::DataBits) + QLatin1Char(',') + MMisc::Str(MPreferences::StopBits);
 }
 
 void FComPort::DPortNumber_LostFocus() {
     if (DPortNumber.ListIndex >= 0)
-        Port = int16_t(DPortNumber.ListIndex + 1);
+        MPreferences::Port = int16_t(DPortNumber.ListIndex + 1);
 }
 
 void FComPort::DBaudrate_LostFocus() {
     if (DBaudrate.ListIndex >= 0 && DBaudrate.ListIndex < int(BaudRates.size()))
-        Baudrate = BaudRates[DBaudrate.ListIndex];
+        MPreferences::Baudrate = BaudRates[DBaudrate.ListIndex];
 }
 
 void FComPort::DParity_LostFocus() {
     if (DParity.ListIndex >= 0 && DParity.ListIndex <= 2)
-        Parity = int16_t(DParity.ListIndex);
+        MPreferences::Parity = int16_t(DParity.ListIndex);
 }
 
 void FComPort::DData_Click() {
     if (DData.ListIndex >= 0 && DData.ListIndex <= 1)
-        DataBits = int16_t(DData.ListIndex + 7);
+        MPreferences::DataBits = int16_t(DData.ListIndex + 7);
 }
 
 void FComPort::DStopbits_Click() {
     if (DStopbits.ListIndex >= 0 && DStopbits.ListIndex <= 1)
-        StopBits = int16_t(DStopbits.ListIndex + 1);
+        MPreferences::StopBits = int16_t(DStopbits.ListIndex + 1);
 }
 
-void FComPort::CCheckConnection_Click() { CheckConnection = CCheckConnection.Value == 1 ? 1 : 0; }
+void FComPort::CCheckConnection_Click() { MPreferences::CheckConnection = CCheckConnection.Value == 1 ? 1 : 0; }
 
 void FComPort::CKline_Click() {
-    KLine = CKline.Value == 1 ? 1 : 0;
+    MPreferences::KLine = CKline.Value == 1 ? 1 : 0;
     // Only a user's click asks; the fill step sets the box without a question.
     if (Visible && !filling_ &&
         platform::dialogs().MsgBox(QStringLiteral("Do you want to activate the default kernel for this setting ?"),
@@ -177,14 +175,15 @@ void FComPort::Hide() {
 }
 
 void FComPort::BOk_Click() {
-    Timeout = WholeNumber(QStringLiteral("TIMEOUT"), TTimeout.Text, 2000, TimeLimitLimits);
-    ConnectTimeout = WholeNumber(QStringLiteral("CONNECTTIMEOUT"), TConnectTimeout.Text, 100, TimeLimitLimits);
-    ConnectRetry = WholeNumber(QStringLiteral("CONNECTRETRY"), TConnectRetry.Text, 10, ConnectRetryLimits);
+    MPreferences::Timeout = WholeNumber(QStringLiteral("TIMEOUT"), TTimeout.Text, 2000, MPreferences::TimeLimitLimits);
+    MPreferences::ConnectTimeout =
+        WholeNumber(QStringLiteral("CONNECTTIMEOUT"), TConnectTimeout.Text, 100, MPreferences::TimeLimitLimits);
+    MPreferences::ConnectRetry = WholeNumber(QStringLiteral("CONNECTRETRY"), TConnectRetry.Text, 10, MPreferences::ConnectRetryLimits);
     Hide();
     WhenIdle([this] {
         if (XSerialInterface.PortOpen())
             XSerialInterface.setPortOpen(false);
-        XSerialInterface.setCommPort(Port);
+        XSerialInterface.setCommPort(MPreferences::Port);
         bool ok = true;
         if (MRunState::TargetState() != MRunState::Connected) {
             ok = XSerialInterface.setSettings(CSettings()) && OpenPort();

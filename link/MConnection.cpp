@@ -70,8 +70,8 @@ void PatchTamrik() {
     const int32_t N = k->EndAddress + P - k->StartAddress;
     MCommands::EditCut();
     MCommands::EditPaste(P, MCommands::Protection::Overwrite); // the monitor's own picture
-    MPreferences::KernelAreaStart = P;
-    MPreferences::KernelAreaEnd = N;
+    MRunState::KernelAreaStart = P;
+    MRunState::KernelAreaEnd = N;
     for (int32_t i = 0; i < MonitorLength; ++i)
         MMemory::PutByte(P + i, uint8_t(MonitorBuffer[i]));
 }
@@ -197,8 +197,8 @@ int16_t Tamrik_new() {
     QByteArray bytes = MonitorBuffer;
     Port().SSSendN(bytes, MonitorLength);
     ReceivedMonitorAck = Port().SSReceive(MPreferences::Timeout);
-    MPreferences::KernelAreaStart = MSelections::GetLowestAddress();
-    MPreferences::KernelAreaEnd = MSelections::GetHighestAddress();
+    MRunState::KernelAreaStart = MSelections::GetLowestAddress();
+    MRunState::KernelAreaEnd = MSelections::GetHighestAddress();
     return 0;
 }
 

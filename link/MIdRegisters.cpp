@@ -4,6 +4,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
 #include "link/FComPort.h"
@@ -57,7 +58,7 @@ void MemoryLines(const QString &name, int32_t word) {
 } // namespace
 
 int16_t ShowIdRegisters() {
-    using MPreferences::IdRegisterAddress;
+    using MRunState::IdRegisterAddress;
     if (const int16_t refused = GuardTargetOperation(MKernel::HasFeature(QStringLiteral("READBLOCK"))))
         return refused;
     platform::BusyCursor busy;

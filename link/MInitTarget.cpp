@@ -6,6 +6,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "core/TerminalLog.h"
 #include "link/FComPort.h"
@@ -61,7 +62,7 @@ void InitUnit(const MPreferences::MemUnit &unit, bool &sysconFlag, bool &failed)
         const int count = std::min<int>(unit.ActivateCount, int(unit.ActivateRegister.size()));
         for (int i = 0; i < count; ++i) {
             const QString &text = unit.ActivateRegister[i];
-            if (MPreferences::ControllerFamily == 0 && text.toUpper() == QStringLiteral("SYSCON")) {
+            if (MRunState::ControllerFamily == 0 && text.toUpper() == QStringLiteral("SYSCON")) {
                 sysconFlag = true;   // set last, after every unit
                 continue;
             }
@@ -100,7 +101,6 @@ void InitUnit(const MPreferences::MemUnit &unit, bool &sysconFlag, bool &failed)
 } // namespace
 
 int16_t InitTarget() {
-    using namespace MPreferences;
     if (const int16_t refused = GuardTargetOperation(
             MKernel::HasFeature(QStringLiteral("WRITEWORD")) && MKernel::HasFeature(QStringLiteral("EINIT")) &&
             (MKernel::HasFeature(QStringLiteral("READWORD")) || MKernel::HasFeature(QStringLiteral("READBLOCK")))))
@@ -108,10 +108,10 @@ int16_t InitTarget() {
     platform::BusyCursor busy;
     bool failed = false;
     bool sysconFlag = MInitRegs::WriteInitRegs(&failed) == 1;
-    for (int u = 0; u < std::min<int>(MemUnitCount, MaxMemUnits); ++u)
-        InitUnit(MemUnits[u], sysconFlag, failed);
+    for (int u = 0; u < std::min<int>(MPreferences::MemUnitCount, MPreferences::MaxMemUnits); ++u)
+        InitUnit(MPreferences::MemUnits[u], sysconFlag, failed);
 
-    if (sysconFlag && ControllerFamily == 0) {
+    if (sysconFlag && MRunState::ControllerFamily == 0) {
         const Register syscon{MPreferences::GetSfrAddress(QStringLiteral("SYSCON")), true};
         if (syscon.address >= 0 && Update(syscon, QStringLiteral("SYSCON"), 4)) {
             Line(QStringLiteral("*Initialisation: Enable X-Peripherals via SYSCON"));
@@ -120,7 +120,7 @@ int16_t InitTarget() {
             failed = true;
         }
     }
-    if (EInit == 1) {
+    if (MPreferences::EInit == 1) {
         if (Port().Cmd_Einit() == 0) {
             Line(QStringLiteral("*Initialisation: Call EINIT Command"));
         } else {
@@ -136,7 +136,6 @@ int16_t InitTarget() {
 namespace MInitRegs {
 
 int16_t WriteInitRegs(bool *writeFailed) {
-    using namespace MPreferences;
     int16_t result = 0;
     FComPort &port = FComPort::instance();
     for (int i = 0; i < InitRegisterCount; ++i) {
@@ -157,7 +156,7 @@ int16_t WriteInitRegs(bool *writeFailed) {
         MMemory::SetDefined(a + 1, true);
         int32_t word = r.Value;
         const bool syscon = r.Name == QStringLiteral("SYSCON");
-        if (syscon && ControllerFamily == 0) {
+        if (syscon && MRunState::ControllerFamily == 0) {
             word &= ~4;   // the X-peripherals are enabled last, after the memory units
             result = 1;
         }
@@ -172,8 +171,8 @@ int16_t WriteInitRegs(bool *writeFailed) {
         }
         if (syscon) {
             // A SYSCON write restarts the monitor; it must announce itself again.
-            port.Cmd_Jmp(KernelAreaStart);
-            if (MCommands::AwaitMonitorStart() != MessageBytes.A_APPLICATION_STARTED)
+            port.Cmd_Jmp(MRunState::KernelAreaStart);
+            if (MCommands::AwaitMonitorStart() != MPreferences::MessageBytes.A_APPLICATION_STARTED)
                 Text2Buffer(QStringLiteral("*ERROR: Tamrik Acknowledge not Received") + MMisc::NewLine());
         }
     }

@@ -5,6 +5,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
@@ -41,23 +42,23 @@ void SetFlags(int32_t address, uint8_t flags) {
 } // namespace
 
 int16_t RelocateMonitor(int32_t address) {
-    using namespace MPreferences;
     if (const int16_t refused = GuardTargetOperation(MKernel::HasFeature(QStringLiteral("RELOCATABLE")) &&
                                                      MKernel::HasFeature(QStringLiteral("WRITEBLOCK")) &&
                                                      MKernel::HasFeature(QStringLiteral("JMP"))))
         return refused;
-    const int32_t oldStart = KernelAreaStart;
-    const int32_t length = KernelAreaEnd - KernelAreaStart + 1;
+    const int32_t oldStart = MRunState::KernelAreaStart;
+    const int32_t length = MRunState::KernelAreaEnd - MRunState::KernelAreaStart + 1;
     const int64_t newEnd = int64_t(address) + length - 1;
     if (length < 1 || address < 0 || newEnd > FComPort::MaxTargetAddress) {
         Line(QStringLiteral("*ERROR: New monitor area outside target memory"));
         return -1;
     }
     // The monitor would overwrite its own running code while it is copied.
-    if (address <= KernelAreaEnd && newEnd >= KernelAreaStart) {
+    if (address <= MRunState::KernelAreaEnd && newEnd >= MRunState::KernelAreaStart) {
         Line(QStringLiteral("*ERROR: New monitor area ") + MMisc::HexPad(address, 6) + QLatin1Char('-') +
              MMisc::HexPad(int32_t(newEnd), 6) + QStringLiteral(" overlaps the running monitor ") +
-             MMisc::HexPad(KernelAreaStart, 6) + QLatin1Char('-') + MMisc::HexPad(KernelAreaEnd, 6));
+             MMisc::HexPad(MRunState::KernelAreaStart, 6) + QLatin1Char('-') +
+             MMisc::HexPad(MRunState::KernelAreaEnd, 6));
         return -1;
     }
     platform::BusyCursor busy;
@@ -72,7 +73,7 @@ int16_t RelocateMonitor(int32_t address) {
     }
     EditCut();
     // Over the running monitor's protected picture, from its own file.
-    EditPaste(KernelAreaStart, Protection::Overwrite);
+    EditPaste(MRunState::KernelAreaStart, Protection::Overwrite);
 
     // The monitor's bytes are taken whole before any is written, and the new
     // area's old contents are kept: a failed write leaves the image as it was.
@@ -96,16 +97,16 @@ int16_t RelocateMonitor(int32_t address) {
     }
     FComPort::instance().Cmd_Jmp(address);
     const int16_t started = AwaitMonitorStart();
-    KernelAreaStart = address;
-    KernelAreaEnd = int32_t(newEnd);
+    MRunState::KernelAreaStart = address;
+    MRunState::KernelAreaEnd = int32_t(newEnd);
     MSelections::ClearSelections();
-    if (started != MessageBytes.A_APPLICATION_STARTED) {
+    if (started != MPreferences::MessageBytes.A_APPLICATION_STARTED) {
         Line(QStringLiteral("*ERROR: Tamrik Acknowledge not Received"));
         return -3;
     }
     Line(QStringLiteral("*Tamrik successfully moved to ") + MMisc::HexPad(address, 6));
     mainView().RefreshMemory();
-    if (RefreshSfr)
+    if (MPreferences::RefreshSfr)
         mainView().RefreshSfrWindow();
     return 0;
 }

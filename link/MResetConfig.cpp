@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "core/TerminalLog.h"
 #include "link/FComPort.h"
@@ -95,9 +96,9 @@ int16_t ReadResetConfig() {
     const Register qz[] = {{"RSTCFG", w.RSTCFG},   {"FCONCS0", w.FCONCS0}, {"TSTMOD", w.TSTMOD},
                            {"RSTCON2", w.RSTCON2}, {"SYSSTAT", w.SYSSTAT}, {"IDMEM", w.IDMEM}};
     std::span<const Register> registers;
-    if (MPreferences::ControllerFamily == 0)
+    if (MRunState::ControllerFamily == 0)
         registers = vela;
-    else if (MPreferences::ControllerFamily == 1)
+    else if (MRunState::ControllerFamily == 1)
         registers = qz;
     for (size_t i = 0; i < registers.size(); ++i) {
         const QString name = QString::fromLatin1(registers[i].name);
@@ -115,7 +116,7 @@ int16_t ReadResetConfig() {
 
 int16_t ShowResetConfig() {
     platform::BusyCursor busy;
-    switch (MPreferences::ControllerFamily) {
+    switch (MRunState::ControllerFamily) {
     case 0: ShowVela(ResetConfigWord); break;
     case 1: ShowQz(ResetConfigWord); break;
     default: break;

@@ -184,7 +184,7 @@ int16_t CompareSelection(const QString &fileName) {
         }
         count += length;
         Progress("*Compare: ", count);
-        if (MPreferences::UserAbort == 1) {
+        if (MRunState::UserAbort == 1) {
             end = End::Aborted;
             return false;
         }
@@ -197,7 +197,7 @@ int16_t CompareSelection(const QString &fileName) {
         return -1;
     case End::Aborted:
         Line(QStringLiteral("*command aborted"));
-        MPreferences::UserAbort = 0;
+        MRunState::UserAbort = 0;
         report.close();
         return 0;
     case End::Complete:

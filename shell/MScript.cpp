@@ -3,6 +3,7 @@
 #include "core/MExit.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
 #include "platform/Platform.h"
@@ -250,7 +251,7 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
         MScriptLists::SetLastScriptFile(file);
         // An Esc pressed while an outer script's command waits belongs to
         // that run: only the outermost script starts with a clean flag.
-        MPreferences::UserAbort = 0;
+        MRunState::UserAbort = 0;
     }
     mainView().FocusMemoryView();
 
@@ -295,7 +296,7 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
 
     // Run.
     int32_t index = 0;
-    while (index < s.ScriptLineCount && MPreferences::UserAbort == 0) {
+    while (index < s.ScriptLineCount && MRunState::UserAbort == 0) {
         if (MExit::ExitRequested())
             return ScriptCompleted;   // "_quit": no later line runs
         ScriptStatement &st = s.ScriptStatements[size_t(index)];
@@ -346,12 +347,12 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
         index = next;
     }
 
-    if (MPreferences::UserAbort != 0) {
+    if (MRunState::UserAbort != 0) {
         Log(QStringLiteral("*Script aborted"));
         platform::waitCursor().Show(false);
         // An abort stops every level: the calling scripts see the flag too.
         if (level == 0)
-            MPreferences::UserAbort = 0;
+            MRunState::UserAbort = 0;
         return ScriptAborted;
     }
     Log(QStringLiteral("*Script successfully executed"));

@@ -3,6 +3,7 @@
 #include "core/MExit.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "platform/Platform.h"
@@ -54,7 +55,7 @@ void WaitMs(int64_t ms) {
     const qint64 end = platform::MonotonicMs() + ms;
     for (;;) {
         const qint64 left = end - platform::MonotonicMs();
-        if (left <= 0 || MPreferences::UserAbort != 0 || MExit::ExitRequested())
+        if (left <= 0 || MRunState::UserAbort != 0 || MExit::ExitRequested())
             return;
         platform::WaitForEvents(int(std::min<qint64>(left, 100)));
     }

@@ -2,6 +2,7 @@
 
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "link/MConnect.h"
@@ -18,10 +19,10 @@ namespace {
 
 using MVariables::ScriptVariables;
 
-QString LogFilePath() { return MMisc::NativePath(MMisc::LogPath(MPreferences::LogFileName)); }
+QString LogFilePath() { return MMisc::NativePath(MMisc::LogPath(MRunState::LogFileName)); }
 
 void LogFileNotWritten(CommandCall &c) {
-    Line(QStringLiteral("*ERROR: Log file ") + MMisc::LogPath(MPreferences::LogFileName) +
+    Line(QStringLiteral("*ERROR: Log file ") + MMisc::LogPath(MRunState::LogFileName) +
          QStringLiteral(" cannot be written"));
     c.handlerResult = -1;
 }
@@ -125,7 +126,7 @@ void LogFileSwitch(CommandCall &c) {
 }
 
 void SetLogFile(CommandCall &c) {
-    MPreferences::LogFileName = c.text(0);
+    MRunState::LogFileName = c.text(0);
     MPreferences::LogFile = 1;
     if (c.count() >= 2) {
         if (c.text(1).toUpper() != QLatin1String("APPEND"))

@@ -4,6 +4,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "platform/Platform.h"
 
@@ -72,7 +73,7 @@ void MemView::RefreshMemory() {
             Cell cell;
             cell.background = marked.test(size_t(i)) ? Background::Marked : Background::Normal;
             const uint8_t flags = MMemory::GetFlags(a);
-            if (a >= MPreferences::KernelAreaStart && a <= MPreferences::KernelAreaEnd)
+            if (a >= MRunState::KernelAreaStart && a <= MRunState::KernelAreaEnd)
                 cell.foreground = Foreground::Monitor;
             else
                 cell.foreground = (flags & MMemory::InSync) ? Foreground::Valid : Foreground::Invalid;
@@ -189,7 +190,7 @@ void MemView::KeyDown(Key key) {
         break;
     case Key::Esc:
         moves = false;
-        MPreferences::UserAbort = 1;
+        MRunState::UserAbort = 1;
         break;
     case Key::PageUp:
         if (FirstLine - 16 >= 0)

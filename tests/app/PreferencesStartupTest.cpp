@@ -12,8 +12,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using namespace MPreferences;
-
 namespace {
 
 class PreferencesAtStartAndExit : public testing_support::TamrikTest {
@@ -43,11 +41,11 @@ protected:
 TEST_F(PreferencesAtStartAndExit, StartUpReadsDefaultIniAndExitWritesItBack) {
     WriteFile("default.ini", "[Communication]\r\nBAUDRATE=19200\r\n[Memory]\r\nNAME=XRAM\r\nTYPE=RAM\r\n");
     MMain::Main();
-    EXPECT_EQ(Baudrate, 19200);
-    ASSERT_EQ(MemUnitCount, 1);
-    EXPECT_EQ(MemUnits[0].Name, "XRAM");
+    EXPECT_EQ(MPreferences::Baudrate, 19200);
+    ASSERT_EQ(MPreferences::MemUnitCount, 1);
+    EXPECT_EQ(MPreferences::MemUnits[0].Name, "XRAM");
 
-    Baudrate = 38400;
+    MPreferences::Baudrate = 38400;
     Exit();
     const QByteArray written = ReadFile("default.ini");
     EXPECT_TRUE(written.contains("\r\nBAUDRATE= 38400\r\n")) << written.constData();
@@ -55,12 +53,12 @@ TEST_F(PreferencesAtStartAndExit, StartUpReadsDefaultIniAndExitWritesItBack) {
 }
 
 TEST_F(PreferencesAtStartAndExit, WithoutDefaultIniStartUpGoesOnWithTheDefaults) {
-    PathLoad.clear();
-    Baudrate = 19200;
+    MPreferences::PathLoad.clear();
+    MPreferences::Baudrate = 19200;
     MMain::Main();
     EXPECT_TRUE(Terminal().contains("*ERROR: File default.ini not found\r\n"));
-    EXPECT_EQ(Baudrate, 9600);
-    EXPECT_EQ(PathLoad, MMisc::ProgramFolder());
+    EXPECT_EQ(MPreferences::Baudrate, 9600);
+    EXPECT_EQ(MPreferences::PathLoad, MMisc::ProgramFolder());
     Exit();
     EXPECT_TRUE(ReadFile("default.ini").startsWith("[Tamrik]\r\n"));
 }

@@ -7,6 +7,7 @@
 #include "core/MMcTypes.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "core/TerminalLog.h"
 #include "tests/support/TestSupport.h"
@@ -15,8 +16,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
-using namespace MPreferences;
 
 namespace {
 
@@ -38,27 +37,30 @@ protected:
 };
 
 TEST_F(ShippedDefinitions, CatalogueAndSfrFilesReadWithoutAWarning) {
-    ReadMcTypes(QStringLiteral("mctypes.dat"));
-    ASSERT_GT(McTypeCount, 0);
-    EXPECT_GE(GetMcTypeIndex(QStringLiteral("MKARDU_BB")), 0);
-    for (int i = 0; i < McTypeCount; ++i) {
-        const ControllerType &t = ControllerTypes[i];
+    MPreferences::ReadMcTypes(QStringLiteral("mctypes.dat"));
+    ASSERT_GT(MPreferences::McTypeCount, 0);
+    EXPECT_GE(MPreferences::GetMcTypeIndex(QStringLiteral("MKARDU_BB")), 0);
+    for (int i = 0; i < MPreferences::McTypeCount; ++i) {
+        const MPreferences::ControllerType &t = MPreferences::ControllerTypes[i];
         const std::string name = t.Name.toStdString();
-        ReadSfrDefinitions(t.SfrFile);
-        EXPECT_GT(SfrCount, 2) << name;
+        MPreferences::ReadSfrDefinitions(t.SfrFile);
+        EXPECT_GT(MPreferences::SfrCount, 2) << name;
         for (const char *reg : {"CP", "SP", "PSW", "ZEROS", "ONES"})
-            EXPECT_GE(GetSfrIndex(reg), 0) << name << ": " << reg;
-        const std::vector<SfrDefinition> parsed(SfrTable.begin(), SfrTable.begin() + SfrCount);
-        ASSERT_TRUE(ReadSfrCache(SfrCacheName(t.SfrFile))) << name;
-        EXPECT_TRUE(std::equal(parsed.begin(), parsed.end(), SfrTable.begin(), SfrTable.begin() + SfrCount)) << name;
+            EXPECT_GE(MPreferences::GetSfrIndex(reg), 0) << name << ": " << reg;
+        const std::vector<MPreferences::SfrDefinition> parsed(MPreferences::SfrTable.begin(),
+                                                              MPreferences::SfrTable.begin() + MPreferences::SfrCount);
+        ASSERT_TRUE(MPreferences::ReadSfrCache(MPreferences::SfrCacheName(t.SfrFile))) << name;
+        EXPECT_TRUE(std::equal(parsed.begin(), parsed.end(), MPreferences::SfrTable.begin(),
+                               MPreferences::SfrTable.begin() + MPreferences::SfrCount))
+            << name;
     }
     EXPECT_EQ(Terminal(), "");
 }
 
 TEST_F(ShippedDefinitions, InstructionTableReadsWithoutAWarning) {
-    ReadInstructionTable();
+    MPreferences::ReadInstructionTable();
     for (int op = 0; op < 256; ++op) {
-        const OpcodeEntry &e = InstructionTable[size_t(op)];
+        const MPreferences::OpcodeEntry &e = MPreferences::InstructionTable[size_t(op)];
         EXPECT_FALSE(e.Mnemonic.isEmpty()) << op;
         EXPECT_GT(e.Length, 0) << op;
         int bits = 0;
@@ -90,14 +92,16 @@ protected:
 TEST_F(ShippedStartup, LookupsAnswerFromTheDefaultFiles) {
     WriteFile("default.ini", "[Controller]\r\nMCTYPE=MKARDU_BB\r\n[Register]\r\nBUSCON0=0x04BF\r\n");
     MMain::Main();
-    EXPECT_EQ(McTypeCount, 4);
-    EXPECT_EQ(GetFamilyCode(ControllerTypes[GetMcTypeIndex("mzadiz_bb")].Family), 1);
-    EXPECT_EQ(GetSfrAddress("PSW"), 0xFF10);
-    EXPECT_EQ(SfrTable[GetSfrIndexByReg(0x88)].Name, "PSW");
+    EXPECT_EQ(MPreferences::McTypeCount, 4);
+    EXPECT_EQ(
+        MPreferences::GetFamilyCode(MPreferences::ControllerTypes[MPreferences::GetMcTypeIndex("mzadiz_bb")].Family),
+        1);
+    EXPECT_EQ(MPreferences::GetSfrAddress("PSW"), 0xFF10);
+    EXPECT_EQ(MPreferences::SfrTable[MPreferences::GetSfrIndexByReg(0x88)].Name, "PSW");
     EXPECT_TRUE(QFile::exists(ProgramDir() + "/SFRDEF/KARDU.sb"));
     ASSERT_EQ(MInitRegs::InitRegisterCount, 1);
-    EXPECT_EQ(MInitRegs::InitRegisters[0].Address, QString::number(GetSfrAddress("BUSCON0")));
-    EXPECT_EQ(InstructionTable[0].Mnemonic, "ADD");
+    EXPECT_EQ(MInitRegs::InitRegisters[0].Address, QString::number(MPreferences::GetSfrAddress("BUSCON0")));
+    EXPECT_EQ(MPreferences::InstructionTable[0].Mnemonic, "ADD");
     for (const char *text : {"*WARNING", "mctypes.dat not found", "command.cmd not found", "SFR not found"})
         EXPECT_FALSE(Terminal().contains(text)) << text << "\n" << Terminal().toStdString();
 }
@@ -107,10 +111,10 @@ TEST_F(ShippedStartup, AFirstStartWithoutPreferencesTakesTheDefaultType) {
                             "STARTADDRESS(1)=00F600\r\nENDADDRESS(1)=00F9FF\r\n");
     MMain::Main();
     EXPECT_TRUE(Terminal().contains("*ERROR: File default.ini not found")) << Terminal().toStdString();
-    EXPECT_EQ(GetSfrAddress("PSW"), 0xFF10);
-    EXPECT_EQ(MPreferences::ControllerFamily, 0);
+    EXPECT_EQ(MPreferences::GetSfrAddress("PSW"), 0xFF10);
+    EXPECT_EQ(MRunState::ControllerFamily, 0);
     EXPECT_EQ(MKernel::CurrentKernel, 1);
-    EXPECT_EQ(MPreferences::KernelAreaStart, 0xF600);
+    EXPECT_EQ(MRunState::KernelAreaStart, 0xF600);
 }
 
 } // namespace

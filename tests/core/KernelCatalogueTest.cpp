@@ -1,5 +1,6 @@
 #include "core/MKernel.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "tests/support/TestSupport.h"
 
 using namespace MKernel;
@@ -107,8 +108,8 @@ TEST_F(KernelCatalogue, FeaturesAreExactAndLookupsIgnoreCase) {
     EXPECT_EQ(FindKernel("nothing"), -1);
     EXPECT_TRUE(IsDefaultKernel(1));
     ActivateKernel("VELA_DEFAULT");
-    EXPECT_EQ(MPreferences::KernelAreaStart, 0xF600);
-    EXPECT_EQ(MPreferences::KernelAreaEnd, 0xF7FF);
+    EXPECT_EQ(MRunState::KernelAreaStart, 0xF600);
+    EXPECT_EQ(MRunState::KernelAreaEnd, 0xF7FF);
     EXPECT_TRUE(HasFeature("READBLOCK"));
     EXPECT_FALSE(HasFeature("WRITEBLOCK"));
 }
@@ -118,7 +119,7 @@ TEST_F(KernelCatalogue, DefaultKernelByFamilyAndKLine) {
          "KERNELNAME(3)=ZADIZ_KLINE\nKERNELNAME(4)=TESKAR_DEFAULT\nKERNELNAME(5)=TESKAR_KLINE\n");
     struct Case { int16_t family, kline, expected; };
     for (const Case c : {Case{0, 0, 0}, Case{0, 1, 1}, Case{1, 0, 2}, Case{1, 1, 3}, Case{2, 0, 4}, Case{2, 1, 5}}) {
-        MPreferences::ControllerFamily = c.family;
+        MRunState::ControllerFamily = c.family;
         MPreferences::KLine = c.kline;
         CurrentKernel = -1;
         ActivateDefaultKernel();

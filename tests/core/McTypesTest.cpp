@@ -6,15 +6,13 @@
 #include "core/MPreferences.h"
 #include "tests/support/TestSupport.h"
 
-using namespace MPreferences;
-
 namespace {
 
 class McTypes : public testing_support::TamrikTest {
 protected:
     void Read(const QByteArray &text) {
         WriteFile(QStringLiteral("mctypes.dat"), text);
-        ReadMcTypes(QStringLiteral("mctypes.dat"));
+        MPreferences::ReadMcTypes(QStringLiteral("mctypes.dat"));
     }
 };
 
@@ -32,8 +30,8 @@ TEST_F(McTypes, ReadsEveryFieldByItsLineRules) {
          "[SECOND]\r\n"
          "ID=0x1,0x2,0x3\r\n"
          "ID=0x9\r\n");
-    ASSERT_EQ(McTypeCount, 2);
-    const ControllerType &t = ControllerTypes[0];
+    ASSERT_EQ(MPreferences::McTypeCount, 2);
+    const MPreferences::ControllerType &t = MPreferences::ControllerTypes[0];
     EXPECT_EQ(t.Name, "MKARDU_BB");
     EXPECT_EQ(t.Family, "QZ");
     EXPECT_EQ(t.SfrFile, MMisc::ProgramFolder() + "\\SFRDEF\\KARDU.SFR");
@@ -41,7 +39,7 @@ TEST_F(McTypes, ReadsEveryFieldByItsLineRules) {
     EXPECT_EQ(t.DefaultKernel, "ZADIZ_DEFAULT");
     EXPECT_EQ(t.DefaultKernelKline, "ZADIZ_KLINE");
     EXPECT_EQ((std::vector<int16_t>(t.Id.begin(), t.Id.begin() + 4)), (std::vector<int16_t>{0x12, 0x34, 0x56, 0}));
-    const ControllerType &s = ControllerTypes[1];
+    const MPreferences::ControllerType &s = MPreferences::ControllerTypes[1];
     EXPECT_EQ(s.Family, "");
     // A further ID= line writes again from the first value.
     EXPECT_EQ((std::vector<int16_t>(s.Id.begin(), s.Id.begin() + 3)), (std::vector<int16_t>{0x9, 0x2, 0x3}));
@@ -50,27 +48,27 @@ TEST_F(McTypes, ReadsEveryFieldByItsLineRules) {
 
 TEST_F(McTypes, ABadHeaderOrAFullCatalogueTakesNoKeysFromTheTypeBefore) {
     QByteArray text = "[FIRST]\nFAMILY=QZ\n[BROKEN\nFAMILY=TESK\n";
-    for (int i = 1; i < MaxMcTypes; ++i)
+    for (int i = 1; i < MPreferences::MaxMcTypes; ++i)
         text += "[T" + QByteArray::number(i) + "]\nFAMILY=VELA\n";
     text += "[EXTRA]\nFAMILY=TESK\nREGDEF=X.SFR\n";
     Read(text);
-    EXPECT_EQ(McTypeCount, MaxMcTypes);
-    EXPECT_EQ(ControllerTypes[0].Family, "QZ");
-    EXPECT_EQ(ControllerTypes[MaxMcTypes - 1].Name, "T64");
-    EXPECT_EQ(ControllerTypes[MaxMcTypes - 1].Family, "VELA");
-    EXPECT_EQ(ControllerTypes[MaxMcTypes - 1].SfrFile, "");
-    EXPECT_EQ(GetMcTypeIndex("EXTRA"), -1);
+    EXPECT_EQ(MPreferences::McTypeCount, MPreferences::MaxMcTypes);
+    EXPECT_EQ(MPreferences::ControllerTypes[0].Family, "QZ");
+    EXPECT_EQ(MPreferences::ControllerTypes[MPreferences::MaxMcTypes - 1].Name, "T64");
+    EXPECT_EQ(MPreferences::ControllerTypes[MPreferences::MaxMcTypes - 1].Family, "VELA");
+    EXPECT_EQ(MPreferences::ControllerTypes[MPreferences::MaxMcTypes - 1].SfrFile, "");
+    EXPECT_EQ(MPreferences::GetMcTypeIndex("EXTRA"), -1);
     EXPECT_EQ(Terminal(), "*WARNING: File mctypes.dat line 3: header without \"]\" ignored, and the keys after it\r\n"
                           "*WARNING: File mctypes.dat line 133: the catalogue holds 65 controller types; EXTRA ignored\r\n");
 }
 
 TEST_F(McTypes, IdentificationValuesKeepTheirBounds) {
     QByteArray ids = "ID=";
-    for (int i = 0; i < MaxMcTypeIds + 1; ++i)
+    for (int i = 0; i < MPreferences::MaxMcTypeIds + 1; ++i)
         ids += "0x" + QByteArray::number(i, 16) + ",";
     Read("[T]\n" + ids + "\nID=0x8001,0xQ,0x10000\n");
-    const ControllerType &t = ControllerTypes[0];
-    EXPECT_EQ(t.Id[MaxMcTypeIds - 1], 255);
+    const MPreferences::ControllerType &t = MPreferences::ControllerTypes[0];
+    EXPECT_EQ(t.Id[MPreferences::MaxMcTypeIds - 1], 255);
     EXPECT_EQ(t.Id[0], int16_t(0x8001));   // the 16-bit pattern
     EXPECT_EQ(t.Id[1], -1);
     EXPECT_EQ(t.Id[2], -1);
@@ -82,9 +80,9 @@ TEST_F(McTypes, IdentificationValuesKeepTheirBounds) {
 
 TEST_F(McTypes, MissingFileEmptiesTheCatalogueWithTheOneLine) {
     Read("[T]\n");
-    ASSERT_EQ(McTypeCount, 1);
-    ReadMcTypes("none.dat");
-    EXPECT_EQ(McTypeCount, 0);
+    ASSERT_EQ(MPreferences::McTypeCount, 1);
+    MPreferences::ReadMcTypes("none.dat");
+    EXPECT_EQ(MPreferences::McTypeCount, 0);
     EXPECT_EQ(Terminal(), "*ERROR: File none.dat not found\r\n");
 }
 
@@ -93,18 +91,18 @@ TEST_F(McTypes, FamilyCodes) {
         {"VELA", 0}, {"QZ", 1}, {"TESK", 2}, {"qz", 0}, {"tesk", 0}, {"", 0}, {"OTHER", 0},
     };
     for (const auto &[text, code] : cases)
-        EXPECT_EQ(GetFamilyCode(text), code) << text;
+        EXPECT_EQ(MPreferences::GetFamilyCode(text), code) << text;
 }
 
 TEST_F(McTypes, TypeIndexAndDefaultKernel) {
     Read("[A]\nDEFAULT_KERNEL=K1\nDEFAULT_KERNEL_KLINE=K2\n[B]\n[A]\nDEFAULT_KERNEL=K3\n");
-    EXPECT_EQ(GetMcTypeIndex("b"), 1);
-    EXPECT_EQ(GetMcTypeIndex("a"), 0);
-    EXPECT_EQ(GetMcTypeIndex("C"), -1);
-    EXPECT_EQ(GetDefaultKernel("a", 0), "K1");
-    EXPECT_EQ(GetDefaultKernel("A", 1), "K2");
-    EXPECT_EQ(GetDefaultKernel("B", 0), "");
-    EXPECT_EQ(GetDefaultKernel("C", 1), "");
+    EXPECT_EQ(MPreferences::GetMcTypeIndex("b"), 1);
+    EXPECT_EQ(MPreferences::GetMcTypeIndex("a"), 0);
+    EXPECT_EQ(MPreferences::GetMcTypeIndex("C"), -1);
+    EXPECT_EQ(MPreferences::GetDefaultKernel("a", 0), "K1");
+    EXPECT_EQ(MPreferences::GetDefaultKernel("A", 1), "K2");
+    EXPECT_EQ(MPreferences::GetDefaultKernel("B", 0), "");
+    EXPECT_EQ(MPreferences::GetDefaultKernel("C", 1), "");
 }
 
 TEST_F(McTypes, TheTypesOwnDefaultKernelIsActivatedBeforeTheFamilys) {
@@ -130,13 +128,13 @@ TEST_F(McTypes, TheTypesOwnDefaultKernelIsActivatedBeforeTheFamilys) {
 
 TEST_F(McTypes, InternalFlashNumberCountsTheIFlashUnitsUpToTheUnit) {
     const char *types[] = {"RAM", "IFLASH", "FLASH", "iflash"};
-    MemUnitCount = 4;
+    MPreferences::MemUnitCount = 4;
     for (int u = 0; u < 4; ++u)
-        MemUnits[u].Type = types[u];
+        MPreferences::MemUnits[u].Type = types[u];
     const std::pair<int16_t, int32_t> cases[] = {{0, -1}, {1, 0}, {2, 0}, {3, 1}, {4, -1}, {-1, -1}};
     for (const auto &[unit, number] : cases)
-        EXPECT_EQ(GetIFlashNumber(unit), number) << unit;
-    MemUnitCount = 0;
+        EXPECT_EQ(MPreferences::GetIFlashNumber(unit), number) << unit;
+    MPreferences::MemUnitCount = 0;
 }
 
 } // namespace

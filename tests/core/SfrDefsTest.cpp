@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QtEndian>
 
-using namespace MPreferences;
-
 namespace {
 
 const QString kDef = QStringLiteral("SFRDEF\\T.SFR");
@@ -19,11 +17,11 @@ const QString kCache = QStringLiteral("SFRDEF\\T.sb");
 
 // One record as a line: name, address, register number, X when extended,
 // then every defined bit as bit:width:name.
-QString Dump(const SfrDefinition &s) {
+QString Dump(const MPreferences::SfrDefinition &s) {
     QString line = QStringLiteral("%1 %2 %3%4")
                        .arg(s.Name, MMisc::HexPad(s.Address, 4), MMisc::HexPad(s.RegNumber, 2),
                             s.IsExtended ? QStringLiteral(" X") : QString());
-    for (int b = 0; b < SfrBits; ++b)
+    for (int b = 0; b < MPreferences::SfrBits; ++b)
         if (s.BitWidth[b] || !s.BitName[b].isEmpty())
             line += QStringLiteral(" %1:%2:%3").arg(b).arg(s.BitWidth[b]).arg(s.BitName[b]);
     return line;
@@ -32,16 +30,19 @@ QString Dump(const SfrDefinition &s) {
 // The table without the two registers that every read adds.
 QStringList Table() {
     QStringList out;
-    for (int i = 0; i < SfrCount; ++i)
-        if (SfrTable[i].Name != QLatin1String("ZEROS") && SfrTable[i].Name != QLatin1String("ONES"))
-            out << Dump(SfrTable[i]);
+    for (int i = 0; i < MPreferences::SfrCount; ++i)
+        if (MPreferences::SfrTable[i].Name != QLatin1String("ZEROS") &&
+            MPreferences::SfrTable[i].Name != QLatin1String("ONES"))
+            out << Dump(MPreferences::SfrTable[i]);
     return out;
 }
 
 // Readable in a failure message.
 std::string Lines(const QStringList &lines) { return lines.join(QStringLiteral(" | ")).toStdString(); }
 
-std::vector<SfrDefinition> Snapshot() { return {SfrTable.begin(), SfrTable.begin() + SfrCount}; }
+std::vector<MPreferences::SfrDefinition> Snapshot() {
+    return {MPreferences::SfrTable.begin(), MPreferences::SfrTable.begin() + MPreferences::SfrCount};
+}
 
 class SfrDefs : public testing_support::TamrikTest {
 protected:
@@ -56,16 +57,16 @@ protected:
     }
     void Read(const QByteArray &text) {
         WriteFile(QStringLiteral("SFRDEF/T.SFR"), text);
-        ReadSfrDefinitions(kDef);
+        MPreferences::ReadSfrDefinitions(kDef);
     }
 };
 
 TEST_F(SfrDefs, ParsesRegistersAndFieldsAndAddsZerosAndOnes) {
     Read("SFR 0xFF10 PSW\r\nBFLD PSW.12-15 ILVL\r\n");
-    ASSERT_EQ(SfrCount, 3);
-    EXPECT_EQ(Dump(SfrTable[0]), "ONES FF1E 8F");
-    EXPECT_EQ(Dump(SfrTable[1]), "PSW FF10 88 12:4:ILVL");
-    EXPECT_EQ(Dump(SfrTable[2]), "ZEROS FF1C 8E");
+    ASSERT_EQ(MPreferences::SfrCount, 3);
+    EXPECT_EQ(Dump(MPreferences::SfrTable[0]), "ONES FF1E 8F");
+    EXPECT_EQ(Dump(MPreferences::SfrTable[1]), "PSW FF10 88 12:4:ILVL");
+    EXPECT_EQ(Dump(MPreferences::SfrTable[2]), "ZEROS FF1C 8E");
     EXPECT_EQ(Terminal(), "");
 }
 
@@ -101,25 +102,25 @@ TEST_F(SfrDefs, LineGrammar) {
         Read(c.file);
         EXPECT_EQ(Lines(Table()), Lines(c.table)) << c.file;
         EXPECT_EQ(Terminal(), "") << c.file;
-        EXPECT_EQ(GetSfrIndex("ZEROS") >= 0 && GetSfrIndex("ONES") >= 0, true) << c.file;
+        EXPECT_EQ(MPreferences::GetSfrIndex("ZEROS") >= 0 && MPreferences::GetSfrIndex("ONES") >= 0, true) << c.file;
     }
     Read("SFR 0xFF1C ZEROS");
-    EXPECT_EQ(SfrCount, 2);
+    EXPECT_EQ(MPreferences::SfrCount, 2);
 }
 
 TEST_F(SfrDefs, MissingFileEmptiesTheTableWithTheOneLine) {
     Read("SFR 0xFF10 PSW");
-    ASSERT_GT(SfrCount, 0);
-    ReadSfrDefinitions("SFRDEF\\NONE.SFR");
-    EXPECT_EQ(SfrCount, 0);
+    ASSERT_GT(MPreferences::SfrCount, 0);
+    MPreferences::ReadSfrDefinitions("SFRDEF\\NONE.SFR");
+    EXPECT_EQ(MPreferences::SfrCount, 0);
     EXPECT_EQ(Terminal(), "*ERROR: File SFRDEF\\NONE.SFR not found\r\n");
-    EXPECT_EQ(GetSfrIndex("PSW"), -1);
+    EXPECT_EQ(MPreferences::GetSfrIndex("PSW"), -1);
 }
 
 TEST_F(SfrDefs, CacheNameReplacesTheExtension) {
-    EXPECT_EQ(SfrCacheName("SFRDEF\\KARDU.SFR"), "SFRDEF\\KARDU.sb");
-    EXPECT_EQ(SfrCacheName("C:\\my.dir\\KARDU"), "C:\\my.dir\\KARDU.sb");
-    EXPECT_EQ(SfrCacheName("a.b.sfr"), "a.b.sb");
+    EXPECT_EQ(MPreferences::SfrCacheName("SFRDEF\\KARDU.SFR"), "SFRDEF\\KARDU.sb");
+    EXPECT_EQ(MPreferences::SfrCacheName("C:\\my.dir\\KARDU"), "C:\\my.dir\\KARDU.sb");
+    EXPECT_EQ(MPreferences::SfrCacheName("a.b.sfr"), "a.b.sb");
 }
 
 TEST_F(SfrDefs, CacheRecordsHaveTheFixedLayout) {
@@ -141,11 +142,11 @@ TEST_F(SfrDefs, CacheRecordsHaveTheFixedLayout) {
 TEST_F(SfrDefs, ANewerCacheIsReadAndAnOlderOrEqualOneIsNot) {
     const QByteArray original = "SFR 0xFF10 PSW\nBIT PSW.3 V\n";
     Read(original);
-    const std::vector<SfrDefinition> parsed = Snapshot();
+    const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
     // The text changes, but the cache is newer: it answers, record for record.
     WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SP\n");
     SetAge(kDef, 100);
-    ReadSfrDefinitions(kDef);
+    MPreferences::ReadSfrDefinitions(kDef);
     EXPECT_EQ(Snapshot(), parsed);
     // A cache exactly as old as the text is not used, and is rewritten.
     QFile def(Path(kDef));
@@ -155,12 +156,12 @@ TEST_F(SfrDefs, ANewerCacheIsReadAndAnOlderOrEqualOneIsNot) {
     ASSERT_TRUE(cache.open(QIODevice::ReadWrite));
     ASSERT_TRUE(cache.setFileTime(when, QFileDevice::FileModificationTime));
     cache.close();
-    ReadSfrDefinitions(kDef);
+    MPreferences::ReadSfrDefinitions(kDef);
     EXPECT_EQ(Lines(Table()), "SP FF12 89");
     // A text edited after its cache is parsed again.
     WriteFile("SFRDEF/T.SFR", original);
     SetAge(kCache, 100);
-    ReadSfrDefinitions(kDef);
+    MPreferences::ReadSfrDefinitions(kDef);
     EXPECT_EQ(Snapshot(), parsed);
     EXPECT_EQ(Terminal(), "");
 }
@@ -168,7 +169,7 @@ TEST_F(SfrDefs, ANewerCacheIsReadAndAnOlderOrEqualOneIsNot) {
 TEST_F(SfrDefs, ADamagedCacheIsRebuiltFromTheText) {
     const QByteArray text = "SFR 0xFF10 PSW\nBFLD PSW.12-15 ILVL\nSFR 0xF000 X\n";
     Read(text);
-    const std::vector<SfrDefinition> parsed = Snapshot();
+    const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
     const QByteArray good = ReadFile("SFRDEF/T.sb");
     ASSERT_EQ(good.size(), 4 * 619 - 2);
     auto patched = [&good](int at, QByteArray bytes) {
@@ -198,7 +199,7 @@ TEST_F(SfrDefs, ADamagedCacheIsRebuiltFromTheText) {
         TerminalLog::instance().ClearTerminal();
         WriteFile("SFRDEF/T.sb", c.cache);
         SetAge(kDef, 100);
-        ReadSfrDefinitions(kDef);
+        MPreferences::ReadSfrDefinitions(kDef);
         EXPECT_EQ(Snapshot(), parsed) << c.what;
         EXPECT_EQ(ReadFile("SFRDEF/T.sb"), good) << c.what;
         EXPECT_EQ(Terminal(), "*WARNING: File SFRDEF\\T.sb is damaged; read SFRDEF\\T.SFR instead\r\n") << c.what;
@@ -207,11 +208,11 @@ TEST_F(SfrDefs, ADamagedCacheIsRebuiltFromTheText) {
 
 TEST_F(SfrDefs, ACacheWithTwoUnusedBytesAfterItsLastRecordIsRead) {
     Read("SFR 0xFF10 PSW\n");
-    const std::vector<SfrDefinition> parsed = Snapshot();
+    const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
     WriteFile("SFRDEF/T.sb", ReadFile("SFRDEF/T.sb") + QByteArray(2, '\0'));
     WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SP\n");
     SetAge(kDef, 100);
-    ReadSfrDefinitions(kDef);
+    MPreferences::ReadSfrDefinitions(kDef);
     EXPECT_EQ(Snapshot(), parsed);
     EXPECT_EQ(Terminal(), "");
 }
@@ -225,20 +226,20 @@ TEST_F(SfrDefs, ACacheThatCannotBeWrittenIsReportedAndTheTableStands) {
 
 TEST_F(SfrDefs, TheTableKeepsItsBounds) {
     QByteArray text;
-    for (int i = 0; i < MaxSfrs + 2; ++i)
+    for (int i = 0; i < MPreferences::MaxSfrs + 2; ++i)
         text += "SFR 0x" + QByteArray::number(i * 2, 16) + " R" + QByteArray::number(i) + "\n";
     text += "BIT R8194.0 LOST\n";
     Read(text);
-    EXPECT_EQ(SfrCount, MaxSfrs);
-    EXPECT_GE(GetSfrIndex("R8192"), 0);
-    EXPECT_EQ(GetSfrIndex("R8193"), -1);
-    EXPECT_EQ(GetSfrIndex("ZEROS"), -1);
+    EXPECT_EQ(MPreferences::SfrCount, MPreferences::MaxSfrs);
+    EXPECT_GE(MPreferences::GetSfrIndex("R8192"), 0);
+    EXPECT_EQ(MPreferences::GetSfrIndex("R8193"), -1);
+    EXPECT_EQ(MPreferences::GetSfrIndex("ZEROS"), -1);
     EXPECT_EQ(Terminal(), "*WARNING: File SFRDEF\\T.SFR line 8194: the SFR table holds 8193 registers; "
                           "R8193 and all further registers ignored\r\n");
     // The full table goes through the cache unchanged.
-    const std::vector<SfrDefinition> parsed = Snapshot();
+    const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
     SetAge(kDef, 100);
-    ReadSfrDefinitions(kDef);
+    MPreferences::ReadSfrDefinitions(kDef);
     EXPECT_EQ(Snapshot(), parsed);
 }
 
@@ -255,34 +256,34 @@ TEST_F(SfrDefs, NamesLongerThanTheCacheHoldsAreCutOnReading) {
 TEST_F(SfrDefs, ParsedAndCachedTablesAreTheSame) {
     Read("SFR 0xFF10 PSW\nBIT PSW.0 C\nBIT PSW.1 V flag\nBFLD PSW.12-15 ILVL\nSFR 0xF1C0 EXICON\n"
          "BFLD EXICON.0-1 EXI0ES\n");
-    const std::vector<SfrDefinition> parsed = Snapshot();
-    ASSERT_TRUE(ReadSfrCache(kCache));
+    const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
+    ASSERT_TRUE(MPreferences::ReadSfrCache(kCache));
     EXPECT_EQ(Snapshot(), parsed);
 }
 
 TEST_F(SfrDefs, RegisterNumbersReachOnlyTheirTwoAreas) {
     // These share register number 08 with CP and XCP, but no operand reaches them.
     Read("SFR 0xEE10 CANX\nSFR 0x204010 FARX\nSFR 0x20FE10 FARY\nSFR 0xFE10 CP\n");
-    EXPECT_EQ(GetSfrIndexByReg(0x08, true), -1);
-    EXPECT_EQ(SfrTable[GetSfrIndexByReg(0x08)].Name, "CP");
+    EXPECT_EQ(MPreferences::GetSfrIndexByReg(0x08, true), -1);
+    EXPECT_EQ(MPreferences::SfrTable[MPreferences::GetSfrIndexByReg(0x08)].Name, "CP");
 }
 
 TEST_F(SfrDefs, Lookups) {
     Read("SFR 0xFE10 CP\nSFR 0xF010 XCP\nSFR 0xFF10 PSW\nSFR 0xFF12 PSW\n");
-    EXPECT_EQ(GetSfrAddress("psw"), 0xFF10);
-    EXPECT_EQ(GetSfrAddress("NONE"), -1);
-    EXPECT_EQ(SfrTable[GetSfrIndex("Cp")].Name, "CP");
-    EXPECT_EQ(GetSfrIndex("NONE"), -1);
+    EXPECT_EQ(MPreferences::GetSfrAddress("psw"), 0xFF10);
+    EXPECT_EQ(MPreferences::GetSfrAddress("NONE"), -1);
+    EXPECT_EQ(MPreferences::SfrTable[MPreferences::GetSfrIndex("Cp")].Name, "CP");
+    EXPECT_EQ(MPreferences::GetSfrIndex("NONE"), -1);
     // CP and XCP share register number 08; only the extended flag tells them apart.
-    EXPECT_EQ(SfrTable[GetSfrIndexByReg(0x08)].Name, "CP");
-    EXPECT_EQ(SfrTable[GetSfrIndexByReg(0x08, true)].Name, "XCP");
-    EXPECT_EQ(GetSfrIndexByReg(0x77), -1);
-    EXPECT_EQ(SfrTable[GetSfrIndexByAddress(0xF010)].Name, "XCP");
-    EXPECT_EQ(GetSfrIndexByAddress(0xF012), -1);
+    EXPECT_EQ(MPreferences::SfrTable[MPreferences::GetSfrIndexByReg(0x08)].Name, "CP");
+    EXPECT_EQ(MPreferences::SfrTable[MPreferences::GetSfrIndexByReg(0x08, true)].Name, "XCP");
+    EXPECT_EQ(MPreferences::GetSfrIndexByReg(0x77), -1);
+    EXPECT_EQ(MPreferences::SfrTable[MPreferences::GetSfrIndexByAddress(0xF010)].Name, "XCP");
+    EXPECT_EQ(MPreferences::GetSfrIndexByAddress(0xF012), -1);
     // Records past the count are not looked at.
-    SfrCount = 0;
-    EXPECT_EQ(GetSfrIndex("CP"), -1);
-    EXPECT_EQ(GetSfrIndexByAddress(0xFE10), -1);
+    MPreferences::SfrCount = 0;
+    EXPECT_EQ(MPreferences::GetSfrIndex("CP"), -1);
+    EXPECT_EQ(MPreferences::GetSfrIndexByAddress(0xFE10), -1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/TerminalLog.h"
 #include "tests/support/TestSupport.h"
 
@@ -88,13 +89,13 @@ TEST_F(TerminalLogTest, UnwritableLogLosesOnlyTheLogLine) {
     for (const QString &name : {QStringLiteral("no\\such\\folder\\LOG.TXT"), QStringLiteral("afolder")}) {
         SCOPED_TRACE(name.toStdString());
         QDir(ProgramDir()).mkdir("afolder");
-        MPreferences::LogFileName = name;
+        MRunState::LogFileName = name;
         TerminalLog::instance().ClearTerminal();
         Text2Buffer("still shown\r\n");
         EXPECT_EQ(Terminal(), "still shown\r\n");
         EXPECT_FALSE(TerminalLog::instance().CreateLogFile());
     }
-    MPreferences::LogFileName = "LOG.TXT";
+    MRunState::LogFileName = "LOG.TXT";
 }
 
 TEST_F(TerminalLogTest, PanePositionsSkipTheCrOfEachLineEnd) {

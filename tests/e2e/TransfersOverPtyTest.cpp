@@ -4,6 +4,7 @@
 #include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "core/TerminalLog.h"
 #include "link/FComPort.h"
@@ -18,10 +19,10 @@ class TransfersOverPty : public PtyPortTest {
 protected:
     void SetUp() override {
         PtyPortTest::SetUp();
-        MPreferences::ControllerFamily = 2;
+        MRunState::ControllerFamily = 2;
         EmptyKernelFiles(OneKernel({"WRITEBLOCK", "READBLOCK"}));
-        MPreferences::KernelAreaStart = 0xF600;   // where tamrik-sim's monitor runs
-        MPreferences::KernelAreaEnd = 0xF7FF;
+        MRunState::KernelAreaStart = 0xF600;   // where tamrik-sim's monitor runs
+        MRunState::KernelAreaEnd = 0xF7FF;
     }
     // Starts tamrik-sim and points port 1 at the pseudo-terminal it names.
     void StartSim(const QStringList &arguments) {

@@ -334,8 +334,8 @@ TEST_F(FreshLaunch, SendsExactlyTheKernelFilesPlainAndKLine) {
         EXPECT_TRUE(Terminal().contains("*Loader file Prepare\r\n"));
         EXPECT_TRUE(Terminal().contains("*RECEIVE - MC-Identifier: 55\r\n*RECEIVE - LoaderACK 01 received\r\n"
                                         "*RECEIVE - Tamrik ACK 03 received\r\n*Tamrik successfully launched\r\n"));
-        EXPECT_EQ(MPreferences::KernelAreaStart, 0xF600);
-        EXPECT_EQ(MPreferences::KernelAreaEnd, 0xF62F);
+        EXPECT_EQ(MRunState::KernelAreaStart, 0xF600);
+        EXPECT_EQ(MRunState::KernelAreaEnd, 0xF62F);
         EXPECT_TRUE(MMemory::IsInSync(0xF600));
         EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
     }
@@ -348,8 +348,8 @@ TEST_F(FreshLaunch, RelocatedKernelPatchesTheLoaderAndMovesThePicture) {
     int16_t prompt = 0;
     EXPECT_EQ(MCommands::Connect(prompt), 0) << Terminal().toStdString();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    EXPECT_EQ(MPreferences::KernelAreaStart, 0xE000);
-    EXPECT_EQ(MPreferences::KernelAreaEnd, 0xE02F);
+    EXPECT_EQ(MRunState::KernelAreaStart, 0xE000);
+    EXPECT_EQ(MRunState::KernelAreaEnd, 0xE02F);
     const QByteArray monitor = sim::readIntelHexFile(fixturePath("MONITOR.HEX"))->sendOrder();
     EXPECT_EQ(MMemory::GetByte(0xE005), uint8_t(monitor[5]));
 }

@@ -3,6 +3,7 @@
 #include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "tests/link/ScriptedPeer.h"
 
 #include <QElapsedTimer>
@@ -16,8 +17,8 @@ class Frames : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
-        MPreferences::KernelAreaStart = 0xF600;
-        MPreferences::KernelAreaEnd = 0xF9FF;
+        MRunState::KernelAreaStart = 0xF600;
+        MRunState::KernelAreaEnd = 0xF9FF;
     }
     // The frame left the link as it found it.
     void ExpectIdle() {

@@ -65,7 +65,7 @@ TEST_F(InitTargetTest, SysconRestartsTheMonitorAndOnVelaLeavesBit2ForLast) {
         SCOPED_TRACE(c.family);
         Start();
         TerminalLog::instance().ClearTerminal();
-        MPreferences::ControllerFamily = c.family;
+        MRunState::ControllerFamily = c.family;
         ClearInitRegs();
         AddInitReg(c.name, 0xFF12, 0x0604);
         EXPECT_EQ(WriteInitRegs(), c.result);
@@ -80,9 +80,9 @@ TEST_F(InitTargetTest, SysconRestartsTheMonitorAndOnVelaLeavesBit2ForLast) {
 
 TEST_F(InitTargetTest, AMonitorThatDoesNotComeBackIsReported) {
     // The jump lands on something that is not the monitor's code.
-    MPreferences::KernelAreaStart = 0x30000;
+    MRunState::KernelAreaStart = 0x30000;
     AddInitReg("SYSCON", 0xFF12, 0x0000);
-    MPreferences::ControllerFamily = 1;
+    MRunState::ControllerFamily = 1;
     EXPECT_EQ(WriteInitRegs(), 0);
     EXPECT_TRUE(Terminal().endsWith("*ERROR: Tamrik Acknowledge not Received\r\n"));
 }
@@ -143,7 +143,7 @@ TEST_F(InitTargetTest, EveryConnectInitialisesTheTarget) {
     k.MonitorPath = "KERNEL\\MONITOR.HEX";
     WriteFile("KERNEL/LOADER.HEX", ":00000001FF\r\n");
     WriteFile("KERNEL/MONITOR.HEX", ":00000001FF\r\n");
-    MPreferences::ControllerFamily = 2;   // no reset configuration to read
+    MRunState::ControllerFamily = 2;   // no reset configuration to read
     MRunState::SetTargetState(MRunState::NotConnected);
     MPreferences::EInit = 1;
     AddInitReg("GENERIC1", 0xFE10, 0x1234);
@@ -161,7 +161,7 @@ TEST_F(InitTargetTest, VelaSetsSysconBit2LastBeforeEinit) {
     MPreferences::SfrTable[0].Name = "SYSCON";
     MPreferences::SfrTable[0].Address = 0xFF12;
     MPreferences::SfrCount = 1;
-    MPreferences::ControllerFamily = 0;
+    MRunState::ControllerFamily = 0;
     MPreferences::EInit = 1;
     AddInitReg("SYSCON", 0, 0x0604);   // the address comes from the SFR table
     AddInitReg("GENERIC1", 0xFE10, 0x1234);
@@ -227,7 +227,7 @@ TEST_F(InitUnits, InTheirOrderFromInitRegistersToEinit) {
     MPreferences::SfrTable[1].Name = "XADRS1";
     MPreferences::SfrTable[1].Address = 0xF014;
     MPreferences::SfrCount = 2;
-    MPreferences::ControllerFamily = 0;
+    MRunState::ControllerFamily = 0;
     MPreferences::EInit = 1;
     target().setWord(0xF014, 0x0100);
     target().setWord(0xFE30, 0x0001);
@@ -257,7 +257,7 @@ TEST_F(InitUnits, InTheirOrderFromInitRegistersToEinit) {
 }
 
 TEST_F(InitUnits, SysconActivationOnVelaAloneWritesNothingForTheUnit) {
-    MPreferences::ControllerFamily = 0;
+    MRunState::ControllerFamily = 0;
     auto &u = AddUnit("XPER", true);
     Activation(u, "syscon", 0x0004);
     EXPECT_EQ(InitTarget(), -1);   // the table has no SYSCON for the last step
@@ -274,7 +274,7 @@ TEST_F(InitUnits, ElsewhereSysconIsAnyRegister) {
         SCOPED_TRACE(family);
         Start();
         TerminalLog::instance().ClearTerminal();
-        MPreferences::ControllerFamily = family;
+        MRunState::ControllerFamily = family;
         MPreferences::MemUnitCount = 0;
         target().setWord(0xFF12, 0x0010);
         Activation(AddUnit("XPER", true), "SYSCON", 0x0004);

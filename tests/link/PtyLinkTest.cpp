@@ -3,6 +3,7 @@
 // served on the master side.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "link/FComPort.h"
 #include "sim/PtyServer.h"
 #include "sim/SimTarget.h"
@@ -42,8 +43,8 @@ TEST_F(PtyLink, SettingsOpenThePortAndFramesReachTheTarget) {
         ASSERT_TRUE(board.server.open()) << board.server.errorString().toStdString();
         UsePty(board.server.slavePath());
         MPreferences::KLine = kline ? 1 : 0;
-        MPreferences::KernelAreaStart = int32_t(target.monitorStart());
-        MPreferences::KernelAreaEnd = int32_t(target.monitorEnd());
+        MRunState::KernelAreaStart = int32_t(target.monitorStart());
+        MRunState::KernelAreaEnd = int32_t(target.monitorEnd());
 
         FComPort &port = FComPort::instance();
         port.initialize();

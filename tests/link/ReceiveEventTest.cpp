@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 
 using namespace testing_support;
-using namespace MPreferences;
 using namespace MRunState;
 
 namespace {
@@ -21,7 +20,7 @@ class ReceiveEvent : public SimLinkTest {
 protected:
     void SetUp() override {
         SimLinkTest::SetUp();
-        TMode = 0;
+        MPreferences::TMode = 0;
     }
     // Each piece arrives as its own read; waits until the handler had it.
     void Arrive(const QList<QByteArray> &pieces) {
@@ -36,7 +35,7 @@ protected:
 };
 
 TEST_F(ReceiveEvent, FirstByteStateAndDisplayModeDecideWhatIsShown) {
-    const uint8_t ack2 = MessageBytes.A_ACK2, started = MessageBytes.A_APPLICATION_STARTED;
+    const uint8_t ack2 = MPreferences::MessageBytes.A_ACK2, started = MPreferences::MessageBytes.A_APPLICATION_STARTED;
     const QString ret = QStringLiteral("\r\n*Call: Successful returned to monitor\r\n");
     struct Case {
         const char *name;
@@ -70,7 +69,7 @@ TEST_F(ReceiveEvent, FirstByteStateAndDisplayModeDecideWhatIsShown) {
         SCOPED_TRACE(c.name);
         Start();
         TerminalLog::instance().ClearTerminal();
-        TMode = c.tmode;
+        MPreferences::TMode = c.tmode;
         MRunState::SetTargetState(c.state);
         view.calls.clear();
         Arrive(c.pieces);
@@ -101,7 +100,7 @@ TEST_F(ReceiveEvent, BytesThatWaitedWhileTheEventWasOffAreHandledWhenItComesOn) 
     Start();
     port().XSerialInterface.setRThreshold(0);
     MRunState::SetTargetState(UserProgramRunning);
-    link_->target().inject(QByteArray(1, char(MessageBytes.A_ACK2)));
+    link_->target().inject(QByteArray(1, char(MPreferences::MessageBytes.A_ACK2)));
     ASSERT_TRUE(WaitUntil([] { return port().XSerialInterface.InBufferCount() == 1; }));
     EXPECT_EQ(MRunState::TargetState(), UserProgramRunning);
     port().XSerialInterface.setRThreshold(1);
@@ -199,7 +198,7 @@ TEST_F(StopReport, EachRunningStateEndsItsStopItsOwnWay) {
         EXPECT_EQ(link_->target().word(0xFE12), 0xFC00);
         if (c.state == PassingBreakpoint) {
             ASSERT_TRUE(WaitUntil([&] { return link_->target().lastRunAddress() == quint32(pc); }));
-            EXPECT_EQ(link_->target().frames().last().command, MessageBytes.C_GO);
+            EXPECT_EQ(link_->target().frames().last().command, MPreferences::MessageBytes.C_GO);
         }
         EXPECT_EQ(port().XSerialInterface.RThreshold(), 1);
         EXPECT_EQ(port().LockFlags, 0);
@@ -238,11 +237,11 @@ TEST_F(StopReport, AStopReportedJustBeforeAnotherExchangeIsHandledAfterIt) {
     // The call whole, then the two pops: SP, the word at SP, SP moved up.
     QList<std::pair<int, quint32>> frames;
     for (const sim::Frame &f : link_->target().frames())
-        if (f.command != MessageBytes.C_GETCHECKSUM)
+        if (f.command != MPreferences::MessageBytes.C_GETCHECKSUM)
             frames.append({f.command, f.address});
-    const int read = MessageBytes.C_READ_BLOCK, write = MessageBytes.C_WRITE_WORD;
+    const int read = MPreferences::MessageBytes.C_READ_BLOCK, write = MPreferences::MessageBytes.C_WRITE_WORD;
     const QList<std::pair<int, quint32>> expected{
-        {MessageBytes.C_CALL, 0x0C0000}, {read, 0xFE12}, {read, 0xFBFC}, {write, 0xFE12},
+        {MPreferences::MessageBytes.C_CALL, 0x0C0000}, {read, 0xFE12}, {read, 0xFBFC}, {write, 0xFE12},
         {read, 0xFE12},                  {read, 0xFBFE}, {write, 0xFE12}};
     EXPECT_EQ(frames, expected);
     EXPECT_TRUE(link_->target().protocolErrors().isEmpty());

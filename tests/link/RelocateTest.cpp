@@ -12,8 +12,8 @@
 #include "tests/support/SimLink.h"
 
 using namespace MCommands;
-using MPreferences::KernelAreaEnd;
-using MPreferences::KernelAreaStart;
+using MRunState::KernelAreaEnd;
+using MRunState::KernelAreaStart;
 
 class Relocate : public testing_support::SimLinkTest {
 protected:

@@ -13,7 +13,7 @@ using namespace MCommands;
 class ResetConfigDecode : public testing_support::TamrikTest {};
 
 TEST_F(ResetConfigDecode, QzLinesInOrder) {
-    MPreferences::ControllerFamily = 1;
+    MRunState::ControllerFamily = 1;
     ResetConfigWord = {};
     ResetConfigWord.IDMEM = 0x1000;
     ResetConfigWord.SYSSTAT = 0xC000;
@@ -29,7 +29,7 @@ TEST_F(ResetConfigDecode, QzLinesInOrder) {
 }
 
 TEST_F(ResetConfigDecode, QzFieldTable) {
-    MPreferences::ControllerFamily = 1;
+    MRunState::ControllerFamily = 1;
     struct Case { int32_t RSTCFG, FCONCS0, TSTMOD, RSTCON2, IDMEM; const char *line; };
     const Case cases[] = {
         {0, 0, 0xC000, 0, 0x2000, "*Chip: FLASH_144 Pins"},
@@ -55,7 +55,7 @@ TEST_F(ResetConfigDecode, QzFieldTable) {
 }
 
 TEST_F(ResetConfigDecode, VelaLines) {
-    MPreferences::ControllerFamily = 0;
+    MRunState::ControllerFamily = 0;
     ResetConfigWord.BUSCON0 = 0x04C0;
     ResetConfigWord.SYSCON = 0x0090;
     ShowResetConfig();
@@ -69,7 +69,7 @@ TEST_F(ResetConfigDecode, VelaLines) {
 }
 
 TEST_F(ResetConfigDecode, TeskShowsNothing) {
-    MPreferences::ControllerFamily = 2;
+    MRunState::ControllerFamily = 2;
     EXPECT_EQ(ShowResetConfig(), 0);
     EXPECT_TRUE(Terminal().isEmpty());
 }
@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(ResetConfigRead, TeskReadsNothing) {
-    MPreferences::ControllerFamily = 2;
+    MRunState::ControllerFamily = 2;
     EXPECT_EQ(ReadResetConfig(), 0);
     EXPECT_TRUE(link_->sent().isEmpty());
     EXPECT_TRUE(Terminal().isEmpty());
@@ -95,7 +95,7 @@ TEST_F(ResetConfigRead, ARegisterTheDefinitionsLackStopsTheRead) {
     // No SFR table: the first register of the family cannot be read.
     for (int16_t family : {0, 1}) {
         TerminalLog::instance().ClearTerminal();
-        MPreferences::ControllerFamily = family;
+        MRunState::ControllerFamily = family;
         EXPECT_EQ(ReadResetConfig(), -1) << family;
         EXPECT_EQ(Terminal(), "*ERROR: reading reset configuration\r\n");
     }
@@ -137,7 +137,7 @@ TEST_F(ResetConfigFromChip, QzRegistersAreReadAndDecoded) {
         AddSfr(r.name, r.address);
         options.words.insert(quint32(r.address), r.value);
     }
-    MPreferences::ControllerFamily = 1;
+    MRunState::ControllerFamily = 1;
     // Both ways of reading a word: the word read and two byte reads.
     for (bool readWord : {false, true}) {
         SCOPED_TRACE(readWord);
@@ -164,7 +164,7 @@ TEST_F(ResetConfigFromChip, QzRegistersAreReadAndDecoded) {
 TEST_F(ResetConfigFromChip, AReadThatFailsIsNotDecoded) {
     AddSfr("SYSCON", 0xFF12);
     AddSfr("BUSCON0", 0xFF0C);
-    MPreferences::ControllerFamily = 0;
+    MRunState::ControllerFamily = 0;
     auto options = Running();
     options.words = {{0xFF12, 0x0090}, {0xFF0C, 0x04C0}};
     // SYSCON's two byte reads (6 answer bytes each) come; then the chip falls
@@ -183,7 +183,7 @@ TEST_F(ResetConfigFromChip, ADefinitionWithoutTstmodStopsThere) {
     AddSfr("RSTCFG", 0xF0C0);
     AddSfr("FCONCS0", 0xF0C2);
     AddSfr("RSTCON2", 0xF0C6);
-    MPreferences::ControllerFamily = 1;
+    MRunState::ControllerFamily = 1;
     auto options = Running();
     options.words = {{0xF0C0, 0x1234}, {0xF0C2, 0x0030}};
     Start(options);

@@ -51,7 +51,7 @@ protected:
         SimLinkTest::SetUp();
         testing_support::OneKernel({"WRITEBLOCK", "READBLOCK"});
         MRunState::SetTargetState(MRunState::Connected);
-        MPreferences::UserAbort = 0;
+        MRunState::UserAbort = 0;
         Start();
     }
     sim::SimTarget &target() { return link_->target(); }
@@ -200,11 +200,11 @@ TEST_F(Transfers, CompareCountsBeyondSixteenBits) {
 TEST_F(Transfers, EscStopsTheCompareAfterTheCurrentBlock) {
     Select({{0x60000, 0x60000 + 2999}});
     // Esc arrives while the first block waits for the target.
-    QTimer::singleShot(0, [] { MPreferences::UserAbort = 1; });
+    QTimer::singleShot(0, [] { MRunState::UserAbort = 1; });
     EXPECT_EQ(CompareSelection(QStringLiteral("aborted.txt")), 0);
     EXPECT_EQ(Terminal().count("*Comparison at"), 0);
     EXPECT_TRUE(Terminal().endsWith("*Compare:  1024 bytes \r\n*command aborted\r\n")) << Terminal().toStdString();
-    EXPECT_EQ(MPreferences::UserAbort, 0);
+    EXPECT_EQ(MRunState::UserAbort, 0);
     EXPECT_EQ(Frames(MPreferences::MessageBytes.C_READ_BLOCK), 1);
     EXPECT_FALSE(ReadFile("aborted.txt").contains("*Comparison:"));
     EXPECT_FALSE(view.calls.contains("RefreshMemory"));
@@ -252,7 +252,7 @@ TEST_F(Transfers, FailedBlocksStopTheWalk) {
     MRunState::SetTargetState(MRunState::Connected);
     Start();
     ClearLog();
-    const int32_t kernel = MPreferences::KernelAreaStart;
+    const int32_t kernel = MRunState::KernelAreaStart;
     FillImage({{kernel - 1500, kernel}});
     Select({{kernel - 1500, kernel}});
     EXPECT_EQ(DownloadSelection(), -1);

@@ -202,7 +202,7 @@ TEST_F(Executor, LogFileSwitchTakesWordsAndVariables) {
 TEST_F(Executor, SetLogFileTruncatesOrAppends) {
     WriteFile(QStringLiteral("run.log"), "old line\r\n");
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_setlogfile run.log,append"), false), 0);
-    EXPECT_EQ(MPreferences::LogFileName, QStringLiteral("run.log"));
+    EXPECT_EQ(MRunState::LogFileName, QStringLiteral("run.log"));
     EXPECT_EQ(MPreferences::LogFile, 1);
     Text2Buffer(QStringLiteral("next\r\n"));
     EXPECT_EQ(ReadFile(QStringLiteral("run.log")), QByteArray("old line\r\nnext\r\n"));
@@ -212,7 +212,7 @@ TEST_F(Executor, SetLogFileTruncatesOrAppends) {
 
     MPreferences::LogFile = 0;
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_setlogfile other.log,XYZ"), false), -2);
-    EXPECT_EQ(MPreferences::LogFileName, QStringLiteral("other.log"));
+    EXPECT_EQ(MRunState::LogFileName, QStringLiteral("other.log"));
     EXPECT_EQ(MPreferences::LogFile, 1);
     EXPECT_TRUE(Terminal().endsWith(QStringLiteral("usage: _setlogfile <filename>[,APPEND]\r\n")));
 }

@@ -32,11 +32,11 @@ protected:
         TamrikTest::SetUp();
         MShellcommands::InitShellCommands();
         ScriptVariables.fill(0);
-        MPreferences::UserAbort = 0;
+        MRunState::UserAbort = 0;
     }
     void TearDown() override {
         ScriptVariables.fill(0);
-        MPreferences::UserAbort = 0;
+        MRunState::UserAbort = 0;
         MExit::InstallCarryOut(nullptr);
         MExit::Reset();
         TamrikTest::TearDown();
@@ -170,13 +170,13 @@ TEST_F(ScriptCommandsTest, WaitsLastTheirTimeOnTheMonotonicClock) {
 }
 
 TEST_F(ScriptCommandsTest, EscEndsAWaitAndTheScript) {
-    QTimer::singleShot(50, [] { MPreferences::UserAbort = 1; });
+    QTimer::singleShot(50, [] { MRunState::UserAbort = 1; });
     const qint64 start = platform::MonotonicMs();
     EXPECT_EQ(Run("_delay 30\n_assign %1=1\n"), MScript::ScriptAborted);
     EXPECT_LT(platform::MonotonicMs() - start, 5000);
     EXPECT_EQ(ScriptVariables[1], 0);
     EXPECT_TRUE(Terminal().endsWith(QStringLiteral("*Script aborted\r\n")));
-    EXPECT_EQ(MPreferences::UserAbort, 0);
+    EXPECT_EQ(MRunState::UserAbort, 0);
 }
 
 TEST_F(ScriptCommandsTest, QuitStopsEveryLevelAndEndsTheProgramOnce) {

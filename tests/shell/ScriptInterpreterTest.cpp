@@ -1,6 +1,7 @@
 // The interpreter against a recording executor: which lines it hands over in
 // check-only and in run mode, in which order, and what it logs itself.
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/TerminalLog.h"
 #include "shell/MScript.h"
 #include "shell/MVariables.h"
@@ -18,13 +19,13 @@ protected:
     void SetUp() override {
         TamrikTest::SetUp();
         MVariables::ScriptVariables.fill(0);
-        MPreferences::UserAbort = 0;
+        MRunState::UserAbort = 0;
         SetCommandExecutor([this](const QString &line, bool checkOnly) { return Record(line, checkOnly); });
     }
     void TearDown() override {
         SetCommandExecutor(nullptr);
         MVariables::ScriptVariables.fill(0);
-        MPreferences::UserAbort = 0;
+        MRunState::UserAbort = 0;
         TamrikTest::TearDown();
     }
 
@@ -46,7 +47,7 @@ protected:
         if (line.startsWith(QLatin1String("_inc ")))
             ++MVariables::ScriptVariables[size_t(line.mid(5).toInt())];
         if (line == QLatin1String("_esc"))
-            MPreferences::UserAbort = 1;
+            MRunState::UserAbort = 1;
         if (line.startsWith(QLatin1String("_sub ")))
             ExecuteScript(line.mid(5), line.endsWith(QLatin1String(",1")) ? 1 : 0);
         return 0;
@@ -286,7 +287,7 @@ TEST_F(ScriptInterpreterTest, AtMost5000Lines) {
     EXPECT_EQ(Run(five + "; comments and blank lines do not count\r\n\r\n_inc 1\r\n"), ScriptAborted);
     MPreferences::LogFile = 0;
     EXPECT_TRUE(ran.isEmpty());
-    const QList<QByteArray> lines = ReadFile(MPreferences::LogFileName).split('\n');
+    const QList<QByteArray> lines = ReadFile(MRunState::LogFileName).split('\n');
     ASSERT_EQ(lines.size(), 5003);   // and the empty piece after the last line end
     EXPECT_EQ(lines[5000], "_inc 1\r");
     EXPECT_EQ(lines[5001], "*ERROR: Script exceeds maximum number of lines (5000)\r");
@@ -319,19 +320,19 @@ TEST_F(ScriptInterpreterTest, EscStopsTheScriptAndEveryLevelAbove) {
     EXPECT_EQ(Run("_sub sub.scm\n_never\n"), ScriptAborted);
     EXPECT_EQ(ran, (QStringList{"_sub sub.scm", "_esc"}));
     EXPECT_EQ(Terminal().count(QStringLiteral("*Script aborted")), 2);
-    EXPECT_EQ(MPreferences::UserAbort, 0);   // cleared by the outermost level
+    EXPECT_EQ(MRunState::UserAbort, 0);   // cleared by the outermost level
     EXPECT_EQ(ScriptLevel, 0);
 }
 
 TEST_F(ScriptInterpreterTest, EndlessLoopIsStoppedByEscArrivingAsAnEvent) {
     // Esc is a window event: it can only arrive while the interpreter lets
     // events run on its way back through the loop.
-    QTimer::singleShot(50, [] { MPreferences::UserAbort = 1; });
+    QTimer::singleShot(50, [] { MRunState::UserAbort = 1; });
     EXPECT_EQ(Run("top:\n_x\nGOTO top:\n"), ScriptAborted);
     EXPECT_EQ(Lines().last(), QStringLiteral("*Script aborted"));
-    QTimer::singleShot(50, [] { MPreferences::UserAbort = 1; });
+    QTimer::singleShot(50, [] { MRunState::UserAbort = 1; });
     EXPECT_EQ(Run("WHILE 1\nENDW\n"), ScriptAborted);
-    QTimer::singleShot(50, [] { MPreferences::UserAbort = 1; });
+    QTimer::singleShot(50, [] { MRunState::UserAbort = 1; });
     EXPECT_EQ(Run("DO\nLOOP UNTIL 0=1\n"), ScriptAborted);
 }
 

@@ -10,6 +10,7 @@ namespace testing_support {
 
 void InstallLinkFixture() {
     InstallPortSetUp([] {
+        FComPort::instance().ResetLinkState();
         FComPort::FollowPreferences();
         auto pipe = std::make_unique<platform::SerialPipe>();
         platform::SerialPipe *installed = pipe.get();

@@ -1,6 +1,7 @@
 #include "tests/support/SimLink.h"
 
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "platform/Platform.h"
@@ -85,8 +86,8 @@ SimLink &SimLinkTest::Start(sim::SimOptions options) {
     link_.reset();
     MPreferences::KLine = options.kline ? 1 : 0;
     link_ = std::make_unique<SimLink>(options);
-    MPreferences::KernelAreaStart = int32_t(link_->target().monitorStart());
-    MPreferences::KernelAreaEnd = int32_t(link_->target().monitorEnd());
+    MRunState::KernelAreaStart = int32_t(link_->target().monitorStart());
+    MRunState::KernelAreaEnd = int32_t(link_->target().monitorEnd());
     return *link_;
 }
 

@@ -2,6 +2,7 @@
 // address box, selections by keys and mouse, and what each cell is drawn as.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "tests/support/TestSupport.h"
 #include "ui/MemView.h"
@@ -15,9 +16,9 @@ class MemViewTest : public testing_support::TamrikTest {
 protected:
     void SetUp() override {
         TamrikTest::SetUp();
-        MPreferences::KernelAreaStart = 0;
-        MPreferences::KernelAreaEnd = -1;
-        MPreferences::UserAbort = 0;
+        MRunState::KernelAreaStart = 0;
+        MRunState::KernelAreaEnd = -1;
+        MRunState::UserAbort = 0;
         v.RefreshMemory();
     }
     // The view at `line` with the cursor on `row`, `column`, as a user gets there.
@@ -316,14 +317,14 @@ TEST_F(MemViewTest, OtherKeysAndButtons) {
     EXPECT_FALSE(MMemory::IsDefined(0x1000));
     EXPECT_EQ(MMemory::GetByte(0x1000), 1);
     v.KeyDown(Key::Esc);
-    EXPECT_EQ(MPreferences::UserAbort, 1);
+    EXPECT_EQ(MRunState::UserAbort, 1);
 }
 
 TEST_F(MemViewTest, WhatEachCellIsDrawnAs) {
     using B = MemView::Background;
     using F = MemView::Foreground;
-    MPreferences::KernelAreaStart = 0x1040;
-    MPreferences::KernelAreaEnd = 0x104F;
+    MRunState::KernelAreaStart = 0x1040;
+    MRunState::KernelAreaEnd = 0x104F;
     MPreferences::BlankChar = "-";
     Define(0x1000, 0x41);
     Define(0x1001, 0x0A, MMemory::InSync);

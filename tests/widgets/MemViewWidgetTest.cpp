@@ -2,6 +2,7 @@
 // view's rules, and the colour settings reach the screen in their byte order.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "tests/support/TestSupport.h"
 #include "ui/widgets/FormScale.h"
@@ -22,7 +23,7 @@ class MemViewWidget : public testing_support::TamrikTest {
 protected:
     void SetUp() override {
         TamrikTest::SetUp();
-        MPreferences::UserAbort = 0;
+        MRunState::UserAbort = 0;
         panel = std::make_unique<MemoryViewPanel>();
         panel->show();
         panel->activateWindow();
@@ -67,7 +68,7 @@ TEST_F(MemViewWidget, KeysReachTheView) {
     EXPECT_EQ(panel->SMemPage->value(), 0x110);
     EXPECT_EQ(SelectionList.SelectionCount, 0);
     QTest::keyClick(grid, Qt::Key_Escape);
-    EXPECT_EQ(MPreferences::UserAbort, 1);
+    EXPECT_EQ(MRunState::UserAbort, 1);
 }
 
 TEST_F(MemViewWidget, MouseDragSelectsAndCtrlAdds) {
