@@ -110,6 +110,15 @@ public:
     int32_t cmd_pop(bool changeStackpointer = false);
     int32_t cmd_pop2nd(bool changeStackpointer = false);
 
+    // ---- Second serial channel ----------------------------------------------
+    // The switch command on the first channel: 0, -1 cancelled, -2 no
+    // answer. On 0 the foreground lock stays taken for the second step.
+    int16_t Asc02Asc1_pre();
+    // The monitor's answer on the second channel, after the user moved the
+    // cable: 0, -1 not confirmed, -2 no answer, -3 wrong flag. Releases the
+    // foreground lock whatever the result.
+    int16_t Asc02Asc1_ASC1Connection();
+
     // The largest block a frame moves, and the target address space.
     static constexpr int32_t MaxBlockLength = 65535;
     static constexpr int32_t MaxTargetAddress = 0xFFFFFF;

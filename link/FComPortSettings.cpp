@@ -10,6 +10,7 @@
 #include "core/MRunState.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
+#include "link/MBaudrate.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -190,8 +191,9 @@ void FComPort::BOk_Click() {
         } else {
             // The target keeps its link: the port reopens with the old
             // settings and the baud-rate change moves target and PC together.
-            ok = OpenPort();
-            // PENDING(SetBaudrate): SetBaudrate(Baudrate) reprograms the target's divider, then sets CSettings() here.
+            // A rate the target refuses is its own error line, not the port's.
+            int32_t rate = MPreferences::Baudrate;
+            ok = OpenPort() && MCommands::SetBaudrate(rate) != MCommands::PortNotReopened;
         }
         if (ok && !XSerialInterface.PortOpen())
             ok = OpenPort();
