@@ -26,10 +26,8 @@ void ReadInstructionTable() {
     InstructionTable.fill(OpcodeEntry{});
     const QString &name = InstructionTableFile;
     QStringList lines;
-    if (!MMisc::FileExists(name, false) || !MMisc::ReadTextLines(MMisc::AppPath(name), lines)) {
-        Text2Buffer(QStringLiteral("*ERROR: File ") + name + QStringLiteral(" not found") + MMisc::NewLine());
+    if (!MMisc::ReadTextFile(name, lines))
         return;
-    }
     int number = 0;
     for (const QString &line : lines) {
         ++number;

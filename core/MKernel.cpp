@@ -48,10 +48,8 @@ void InitFeatureNames() {
 void ReadKernelFile(const QString &fileName) {
     KernelCount = 0;
     QStringList lines;
-    if (!MMisc::FileExists(fileName, false) || !MMisc::ReadTextLines(MMisc::AppPath(fileName), lines)) {
-        Text2Buffer(QStringLiteral("*ERROR: File ") + fileName + QStringLiteral(" not found") + MMisc::NewLine());
+    if (!MMisc::ReadTextFile(fileName, lines))
         return;
-    }
     for (auto &k : Kernels)
         k = KernelRecord{};
     int index = 0;
@@ -123,6 +121,8 @@ bool WriteKernelFile(const QString &fileName) {
                 (k.PatchStartAddress > 0 ? AddressText(k.PatchStartAddress) : QString()) + nl;
         text += nl;
     }
+    if (MMisc::RefuseSpecialFile(MMisc::AppPath(fileName), true))
+        return false;
     if (!MMisc::WriteFileAtomic(MMisc::AppPath(fileName), text.toLatin1())) {
         Text2Buffer(QStringLiteral("*ERROR: File ") + fileName + QStringLiteral(" could not be written") + nl);
         return false;

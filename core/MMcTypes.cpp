@@ -116,10 +116,8 @@ private:
 void ReadMcTypes(const QString &fileName) {
     McTypeCount = 0;
     QStringList lines;
-    if (!MMisc::FileExists(fileName, false) || !MMisc::ReadTextLines(MMisc::AppPath(fileName), lines)) {
-        LogLine(QStringLiteral("*ERROR: File ") + fileName + QStringLiteral(" not found"));
+    if (!MMisc::ReadTextFile(fileName, lines))
         return;
-    }
     McTypeReader reader(fileName);
     int number = 0;
     for (const QString &line : lines)

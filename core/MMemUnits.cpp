@@ -300,10 +300,8 @@ QString MemUnitLines(const MemUnit &u) {
 
 void ReadMemDefinitions(const QString &fileName) {
     QStringList lines;
-    if (!MMisc::FileExists(fileName, false) || !MMisc::ReadTextLines(MMisc::AppPath(fileName), lines)) {
-        Text2Buffer(QStringLiteral("*ERROR: File ") + fileName + QStringLiteral(" not found") + MMisc::NewLine());
+    if (!MMisc::ReadTextFile(fileName, lines))
         return;
-    }
     MemUnitReader reader(MemUnitReader::Form::Definition, fileName);
     for (int i = 0; i < lines.size(); ++i)
         reader.ReadLine(lines[i], i + 1);

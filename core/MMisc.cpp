@@ -1,6 +1,8 @@
 #include "core/MMisc.h"
 
 #include "core/MPreferences.h"
+#include "core/TerminalLog.h"
+#include "platform/FileKind.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <cstring>
+#include <limits>
 
 namespace MMisc {
 
@@ -247,10 +251,17 @@ QString NativePath(const QString &name) {
 }
 
 bool FileExists(const QString &name, bool ask) {
-    QFile f(NativePath(AppPath(name)));
-    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+    const QString native = NativePath(AppPath(name));
+    const platform::FileKind kind = platform::KindOf(native);
+    if (kind == platform::FileKind::Missing)
         return false;
-    f.close();
+    // Opening a FIFO or a device could block or never end: only a regular
+    // file is opened to see that it can be read.
+    if (kind == platform::FileKind::Regular) {
+        QFile f(native);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+    }
     if (ask && platform::dialogs().MsgBox(QStringLiteral("File allready exists ! Overwrite ?"),
                                           platform::MsgButtons::YesNo, platform::MsgIcon::Question) ==
                    platform::MsgResult::Yes)
@@ -266,6 +277,29 @@ QString FileNotFound(const QString &name, const QString &tried) {
     return line;
 }
 
+QString SpecialFileKind(const QString &name) {
+    switch (platform::KindOf(NativePath(name))) {
+    case platform::FileKind::Missing:
+    case platform::FileKind::Regular: return QString();
+    case platform::FileKind::Folder: return QStringLiteral("a folder");
+    case platform::FileKind::Fifo: return QStringLiteral("a FIFO");
+    case platform::FileKind::Device: return QStringLiteral("a device");
+    case platform::FileKind::Socket: return QStringLiteral("a socket");
+    case platform::FileKind::Other: break;
+    }
+    return QStringLiteral("no regular file");
+}
+
+bool RefuseSpecialFile(const QString &name, bool writing) {
+    const QString kind = SpecialFileKind(name);
+    if (kind.isEmpty())
+        return false;
+    Text2Buffer(QStringLiteral("*ERROR: File ") + NativePath(name) + QStringLiteral(" is ") + kind +
+                (writing ? QStringLiteral(", not a file - nothing written") : QStringLiteral(", not a file - nothing read")) +
+                NewLine());
+    return true;
+}
+
 QDateTime FileDate(const QString &name) {
     if (!FileExists(name, false))
         return QDateTime();
@@ -279,7 +313,8 @@ int64_t FileSize(const QString &name) {
 }
 
 void DeleteFile(const QString &name) {
-    if (FileExists(name, false))
+    // Only a file goes: never a device node or a FIFO of the same name.
+    if (FileExists(name, false) && SpecialFileKind(AppPath(name)).isEmpty())
         QFile::remove(NativePath(AppPath(name)));
 }
 
@@ -294,23 +329,100 @@ bool WriteFileAtomic(const QString &name, const QByteArray &content) {
     return f.commit();
 }
 
+bool ForEachTextLine(const QString &name, LineEnds ends, qsizetype maxLength,
+                     const std::function<bool(int32_t, const char *, qsizetype)> &fn) {
+    if (RefuseSpecialFile(name, false))
+        return false;
+    const QString native = NativePath(name);
+    QFile f(native);
+    const auto readError = [&native] {
+        Text2Buffer(QStringLiteral("*ERROR: File ") + native + QStringLiteral(" could not be read") + NewLine());
+        return false;
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return readError();
+    const qsizetype limit = maxLength > 0 ? maxLength : std::numeric_limits<qsizetype>::max();
+    int32_t number = 0;
+    const auto line = [&](const char *p, qsizetype length) {
+        if (ends == LineEnds::Lf && length > 0 && p[length - 1] == '\r')
+            --length;
+        return fn(++number, p, std::min(length, limit));
+    };
+    constexpr qint64 Piece = 1 << 20;
+    QByteArray piece(Piece, Qt::Uninitialized);
+    QByteArray carried;          // the start of a line that a piece before began
+    bool inLine = false;
+    bool lfOfCrLf = false;       // a CR ended the line before: an LF next is its pair
+    for (bool first = true;; first = false) {
+        const qint64 n = f.read(piece.data(), Piece);
+        if (n < 0)
+            return readError();
+        if (n == 0)
+            break;
+        const char *p = piece.constData();
+        const char *const end = p + n;
+        if (first && n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+            p += 3;
+        while (p < end) {
+            if (lfOfCrLf) {
+                lfOfCrLf = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            const char *q = p;
+            if (ends == LineEnds::Lf) {
+                q = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+                if (!q)
+                    q = end;
+            } else {
+                while (q < end && *q != '\n' && *q != '\r')
+                    ++q;
+            }
+            // Only as much of a line as is taken is kept: a file without
+            // line ends costs no more than its length.
+            const auto carry = [&] { carried.append(p, std::min<qsizetype>(q - p, limit - carried.size())); };
+            if (q == end) {
+                carry();
+                inLine = true;
+                break;
+            }
+            bool more;
+            if (inLine) {
+                carry();
+                more = line(carried.constData(), carried.size());
+                carried.clear();
+                inLine = false;
+            } else {
+                more = line(p, q - p);
+            }
+            if (!more)
+                return true;
+            lfOfCrLf = ends == LineEnds::CrOrLf && *q == '\r';
+            p = q + 1;
+        }
+    }
+    if (inLine)
+        line(carried.constData(), carried.size());
+    return true;
+}
+
 bool ReadTextLines(const QString &name, QStringList &lines) {
     lines.clear();
-    QFile f(NativePath(name));
-    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+    return ForEachTextLine(name, LineEnds::Lf, 0, [&lines](int32_t, const char *p, qsizetype length) {
+        lines.append(QString::fromLatin1(p, length));
+        return true;
+    });
+}
+
+bool ReadTextFile(const QString &name, QStringList &lines) {
+    lines.clear();
+    if (!FileExists(name, false)) {
+        Text2Buffer(QStringLiteral("*ERROR: File ") + name + QStringLiteral(" not found") + NewLine());
         return false;
-    const QByteArray all = f.readAll();
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype nl = all.indexOf('\n', start);
-        qsizetype end = nl < 0 ? all.size() : nl;
-        qsizetype stop = end;
-        if (stop > start && all[stop - 1] == '\r')
-            --stop;
-        lines.append(QString::fromLatin1(all.constData() + start, stop - start));
-        start = nl < 0 ? all.size() : nl + 1;
     }
-    return true;
+    return ReadTextLines(AppPath(name), lines);
 }
 
 void SetCommandLine(const QString &text) { commandLineText = text; }

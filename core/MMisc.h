@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace MMisc {
 
@@ -45,7 +46,17 @@ QString LogPath(const QString &name);
 // not exist, each component is matched without regard to case.
 QString NativePath(const QString &name);
 
+// True when something is there: a file that must not be written, or a
+// folder, FIFO, device or socket, which is never opened here.
 bool FileExists(const QString &name, bool ask);
+// What stands at the name when it is no regular file: "a folder", "a FIFO",
+// "a device", "a socket" or "no regular file"; empty for a regular file or
+// nothing at all.
+QString SpecialFileKind(const QString &name);
+// Only regular files are read, and only regular files or new names written:
+// for anything else "*ERROR: File <path> is <kind>, not a file - nothing
+// read" (or written) and true, before anything is opened or replaced.
+bool RefuseSpecialFile(const QString &name, bool writing);
 // "*ERROR: File <name> not found" and, when it says more than the name, the
 // path of this machine that was looked for (no line end).
 QString FileNotFound(const QString &name, const QString &tried);
@@ -56,9 +67,24 @@ void DeleteFile(const QString &name);
 // Replaces the file with `content` (Latin-1 bytes) through a temporary file
 // and a rename, so a failed write never loses the old file. False on failure.
 bool WriteFileAtomic(const QString &name, const QByteArray &content);
-// Reads a single-byte text file into lines (CR LF or LF ends a line); false
-// when the file cannot be opened.
+// How a text file's lines end: LF (a CR before it dropped), or CR, LF and
+// CR LF alike.
+enum class LineEnds { Lf, CrOrLf };
+// Calls fn(lineNumber, begin, length) for every line of the single-byte text
+// file, numbered from 1; fn returns false to stop. The file is read in pieces
+// (time linear in its size, whatever its lines), a UTF-8 byte-order mark at
+// its start is skipped, and a line longer than maxLength (0: no limit) is cut
+// there. False with an "*ERROR: " line when the file is no regular file or
+// cannot be read.
+bool ForEachTextLine(const QString &name, LineEnds ends, qsizetype maxLength,
+                     const std::function<bool(int32_t, const char *, qsizetype)> &fn);
+// Reads a single-byte text file into lines (CR LF or LF ends a line); false,
+// reported, when the file cannot be read.
 bool ReadTextLines(const QString &name, QStringList &lines);
+// A settings or definition file taken in the program folder: "*ERROR: File
+// <name> not found" when nothing is there; false, reported, when it cannot
+// be read.
+bool ReadTextFile(const QString &name, QStringList &lines);
 
 // The program's command line as one text (the arguments after the program
 // name); start-up sets it.

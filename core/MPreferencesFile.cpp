@@ -471,10 +471,8 @@ void SetPreferencesApplied(std::function<void()> apply) { preferencesApplied = s
 void ReadPreferences(const QString &fileName) {
     // Existence first: a missing file must not reset what is in force.
     QStringList lines;
-    if (!MMisc::FileExists(fileName, false) || !MMisc::ReadTextLines(MMisc::AppPath(fileName), lines)) {
-        Text2Buffer(QStringLiteral("*ERROR: File ") + fileName + QStringLiteral(" not found") + MMisc::NewLine());
+    if (!MMisc::ReadTextFile(fileName, lines))
         return;
-    }
     SetDefaultPreferences();
     MInitRegs::ClearInitRegs();
     // PENDING(InitSfrSets): create the SFR sets anew.
@@ -614,6 +612,8 @@ bool WritePreferences(const QString &fileName) {
     // "DISPLAY(" s ")=" and the SFR table's name of each member, set by set.
     empty();
 
+    if (MMisc::RefuseSpecialFile(MMisc::AppPath(fileName), true))
+        return false;
     if (!MMisc::WriteFileAtomic(MMisc::AppPath(fileName), t.toLatin1())) {
         Text2Buffer(QStringLiteral("*ERROR: File ") + fileName + QStringLiteral(" could not be written") + nl);
         return false;

@@ -264,7 +264,9 @@ bool WriteSfrCache(const QString &cacheFileName) {
         content += SfrCacheRecord::Encode(SfrTable[i]);
     if (count > 0)
         content.chop(SfrCacheRecord::Size - SfrCacheRecord::WrittenSize);
-    if (MMisc::WriteFileAtomic(MMisc::AppPath(cacheFileName), content))
+    // A folder or a device of the cache's name is never replaced.
+    if (MMisc::SpecialFileKind(MMisc::AppPath(cacheFileName)).isEmpty() &&
+        MMisc::WriteFileAtomic(MMisc::AppPath(cacheFileName), content))
         return true;
     LogLine(QStringLiteral("*WARNING: File ") + cacheFileName + QStringLiteral(" could not be written"));
     return false;
@@ -319,10 +321,8 @@ void ReadSfrDefinitions(const QString &fileName) {
     }
 
     QStringList lines;
-    if (!MMisc::ReadTextLines(MMisc::AppPath(fileName), lines)) {
-        notFound();
-        return;
-    }
+    if (!MMisc::ReadTextLines(MMisc::AppPath(fileName), lines))
+        return;   // reported
     SfrParser parser(fileName);
     int number = 0;
     for (const QString &line : lines)

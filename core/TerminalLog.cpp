@@ -55,17 +55,20 @@ void TerminalLog::AppendToLogFile(const QString &text) {
         line.chop(2);
     // Opened and closed for every message, so nothing is lost when the
     // program ends abruptly.
-    QFile f(MMisc::NativePath(MMisc::LogPath(MRunState::LogFileName)));
-    // A log that cannot be written (missing folder, write-protected file)
-    // loses the line, never the message in the pane.
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QString path = MMisc::LogPath(MRunState::LogFileName);
+    QFile f(MMisc::NativePath(path));
+    // A log that cannot be written (missing folder, write-protected file, a
+    // FIFO or a device, which is never opened) loses the line, never the
+    // message in the pane.
+    if (MMisc::SpecialFileKind(path).isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Append))
         f.write((line + MMisc::NewLine()).toLatin1());
     writingLog_ = false;
 }
 
 bool TerminalLog::CreateLogFile() {
-    QFile f(MMisc::NativePath(MMisc::LogPath(MRunState::LogFileName)));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString path = MMisc::LogPath(MRunState::LogFileName);
+    QFile f(MMisc::NativePath(path));
+    if (MMisc::RefuseSpecialFile(path, true) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QDateTime now = platform::Now();
     const QLocale locale;

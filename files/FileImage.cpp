@@ -58,40 +58,11 @@ bool ReadWholeFile(const QString &path, QByteArray &data) {
 }
 
 bool ForEachFileLine(const QString &path, const std::function<void(int32_t, const char *, int32_t)> &fn) {
-    const QString native = MMisc::NativePath(path);
-    QFile f(native);
-    if (QFileInfo(native).isDir() || !f.open(QIODevice::ReadOnly)) {
-        Line(QStringLiteral("*ERROR: File ") + native + QStringLiteral(" could not be read"));
-        return false;
-    }
-    constexpr qint64 Piece = 1 << 20;
-    QByteArray data;
-    int32_t lineNumber = 0;
-    bool lfOfCrLf = false;   // the piece before ended with CR: a leading LF is its pair
-    for (;;) {
-        QByteArray piece = f.read(Piece);
-        if (f.error() != QFileDevice::NoError) {
-            Line(QStringLiteral("*ERROR: File ") + native + QStringLiteral(" could not be read"));
-            return false;
-        }
-        if (piece.isEmpty())
-            break;
-        if (lfOfCrLf && piece.startsWith('\n'))
-            piece.remove(0, 1);
-        data += piece;
-        qsizetype last = data.size() - 1;
-        while (last >= 0 && data[last] != '\n' && data[last] != '\r')
-            --last;
-        if (last < 0) {
-            lfOfCrLf = false;
-            continue;
-        }
-        lineNumber = ForEachLine(QByteArray::fromRawData(data.constData(), last + 1), fn, lineNumber);
-        lfOfCrLf = data[last] == '\r';
-        data.remove(0, last + 1);
-    }
-    ForEachLine(data, fn, lineNumber);
-    return true;
+    return MMisc::ForEachTextLine(path, MMisc::LineEnds::CrOrLf, MaxLineLength,
+                                  [&fn](int32_t lineNumber, const char *p, qsizetype length) {
+                                      fn(lineNumber, p, int32_t(length));
+                                      return true;
+                                  });
 }
 
 bool WriteWholeFile(const QString &path, const QByteArray &data) {

@@ -34,29 +34,13 @@ inline bool HexBytes(const char *p, int count, uint8_t *out) {
     return true;
 }
 
-// Calls fn(lineNumber, begin, length) for every line, numbered on from
-// `lineNumber`; CR LF, LF and a lone CR end a line, the end of the data ends
-// the last one. Gives the number of the last line.
-template <typename Fn> int32_t ForEachLine(const QByteArray &data, Fn fn, int32_t lineNumber = 0) {
-    const char *p = data.constData();
-    const char *const end = p + data.size();
-    while (p < end) {
-        const char *q = p;
-        while (q < end && *q != '\n' && *q != '\r')
-            ++q;
-        fn(++lineNumber, p, int32_t(q - p));
-        if (q < end && *q == '\r')
-            ++q;
-        if (q < end && *q == '\n')
-            ++q;
-        p = q;
-    }
-    return lineNumber;
-}
+// Far beyond the longest record of either format: a longer line is passed
+// cut there, so a file without line ends is never held whole.
+constexpr qsizetype MaxLineLength = 64 * 1024;
 
 // The lines of a text file, read in pieces so that a large file never sits
-// in memory whole; false with an "*ERROR: " line when it cannot be opened or
-// read.
+// in memory whole; false with an "*ERROR: " line when it is no regular file
+// or cannot be opened or read.
 bool ForEachFileLine(const QString &path, const std::function<void(int32_t, const char *, int32_t)> &fn);
 
 // Reads the whole file named (already resolved) by path; false with an

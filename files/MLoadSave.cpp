@@ -23,6 +23,8 @@ int16_t Load(const QString &fileName, const QString &report, const std::function
         Line(QStringLiteral("*ERROR: file ") + fileName + QStringLiteral(" not found !"));
         return -1;
     }
+    if (MMisc::RefuseSpecialFile(path, false))
+        return -1;
     if (read(path) != 0)
         return -1;
     Line(report + MMisc::Str(MSelections::SelectedByteCount()) + QStringLiteral(" bytes loaded"));
@@ -31,6 +33,10 @@ int16_t Load(const QString &fileName, const QString &report, const std::function
     mainView().RefreshMemory();
     return 0;
 }
+
+// Only a regular file or a new name is written: a device or FIFO is never
+// replaced by a file, nor written into.
+bool Writable(const QString &fileName) { return !MMisc::RefuseSpecialFile(MMisc::SavePath(fileName), true); }
 
 int16_t Saved(int32_t written, const QString &report) {
     if (written != 0)
@@ -58,18 +64,24 @@ int16_t SaveHexFile(const QString &fileName, int32_t recordSize, int32_t address
     platform::BusyCursor busy;
     if (addressRecordType != 2 && addressRecordType != 4)
         addressRecordType = 4;
+    if (!Writable(fileName))
+        return -1;
     return Saved(MFiles::WriteHexFile(fileName, recordSize, addressRecordType),
                  QStringLiteral("*SaveAs: selection written to file"));
 }
 
 int16_t SaveSRecFile(const QString &fileName, int32_t recordSize, int32_t format) {
     platform::BusyCursor busy;
+    if (!Writable(fileName))
+        return -1;
     return Saved(MFiles::WriteSRecFile(fileName, recordSize, format),
                  QStringLiteral("*SaveAs: selection written to file"));
 }
 
 int16_t SaveBinFile(const QString &fileName, int32_t fill) {
     platform::BusyCursor busy;
+    if (!Writable(fileName))
+        return -1;
     return Saved(MFiles::WriteBinFile(fileName, fill), QStringLiteral("*Save Binary: selection written to binary file"));
 }
 

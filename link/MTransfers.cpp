@@ -72,7 +72,8 @@ public:
     explicit Report(const QString &fileName) : toFile_(!fileName.isEmpty()) {
         if (toFile_) {
             file_.setFileName(MMisc::NativePath(MMisc::AppPath(fileName)));
-            ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            ok_ = !MMisc::RefuseSpecialFile(MMisc::AppPath(fileName), true) &&
+                  file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
         }
     }
     bool ok() const { return ok_; }

@@ -266,21 +266,24 @@ int16_t ExecuteScript(const QString &file, int16_t continueOnError) {
     ScriptLevelStore &s = Level(level);
 
     // Reading.
-    QStringList lines;
-    if (!MMisc::ReadTextLines(MMisc::AppPath(file), lines)) {
+    if (!MMisc::FileExists(file, false)) {
         Log(MMisc::FileNotFound(file, MMisc::AppPath(file)));
         return ScriptAborted;
     }
-    for (QString line : lines) {
-        if (s.ScriptLineCount >= ScriptLineSlots)
-            break;
-        const qsizetype comment = line.indexOf(QLatin1Char(';'));
-        if (comment >= 0)
-            line.truncate(comment);
-        MMisc::NormalizeLine(line);
-        if (!line.isEmpty())
-            s.ScriptLine[size_t(s.ScriptLineCount++)] = line;
-    }
+    // Reading stops once the store is full: what follows is never needed.
+    const bool read = MMisc::ForEachTextLine(
+        MMisc::AppPath(file), MMisc::LineEnds::Lf, 0, [&s](int32_t, const char *p, qsizetype length) {
+            QString line = QString::fromLatin1(p, length);
+            const qsizetype comment = line.indexOf(QLatin1Char(';'));
+            if (comment >= 0)
+                line.truncate(comment);
+            MMisc::NormalizeLine(line);
+            if (!line.isEmpty())
+                s.ScriptLine[size_t(s.ScriptLineCount++)] = line;
+            return s.ScriptLineCount < ScriptLineSlots;
+        });
+    if (!read)
+        return ScriptAborted;   // reported
 
     // Echo.
     for (int32_t i = 0; i < s.ScriptLineCount; ++i)

@@ -84,6 +84,10 @@ void Send(CommandCall &c) {
 void SendFile(CommandCall &c) {
     if (!MMisc::FileExists(c.text(0), false))
         return Reject(c);
+    if (MMisc::RefuseSpecialFile(MMisc::AppPath(c.text(0)), false)) {
+        c.handlerResult = -1;
+        return;
+    }
     QFile f(MMisc::NativePath(MMisc::AppPath(c.text(0))));
     if (!f.open(QIODevice::ReadOnly))
         return Reject(c);
@@ -134,14 +138,16 @@ void SetLogFile(CommandCall &c) {
         return;
     }
     QFile f(LogFilePath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (MMisc::RefuseSpecialFile(MMisc::LogPath(MPreferences::LogFileName), true) ||
+        !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         LogFileNotWritten(c);
 }
 
 void WriteLogFile(CommandCall &c) {
     const QString text = PrintText(c);
     QFile f(LogFilePath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) ||
+    if (MMisc::RefuseSpecialFile(MMisc::LogPath(MPreferences::LogFileName), true) ||
+        !f.open(QIODevice::WriteOnly | QIODevice::Append) ||
         f.write((text + MMisc::NewLine()).toLatin1()) != text.size() + 2)
         LogFileNotWritten(c);
 }

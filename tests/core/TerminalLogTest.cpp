@@ -1,6 +1,7 @@
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -94,6 +95,20 @@ TEST_F(TerminalLogTest, UnwritableLogLosesOnlyTheLogLine) {
         Text2Buffer("still shown\r\n");
         EXPECT_EQ(Terminal(), "still shown\r\n");
         EXPECT_FALSE(TerminalLog::instance().CreateLogFile());
+    }
+    // A FIFO or a device is never opened: nothing waits for a reader, and
+    // the node stays.
+    for (const char *kind : {"a FIFO", "a device", "a socket"}) {
+        SCOPED_TRACE(kind);
+        const QString path = ProgramDir() + "/special" + QString::number(int(kind[2]));
+        ASSERT_TRUE(testing_support::MakeSpecialFile(QLatin1String(kind), path));
+        const unsigned type = testing_support::NodeType(path);
+        MRunState::LogFileName = path;
+        TerminalLog::instance().ClearTerminal();
+        Text2Buffer("still shown\r\n");
+        EXPECT_EQ(Terminal(), "still shown\r\n");
+        EXPECT_FALSE(TerminalLog::instance().CreateLogFile());
+        EXPECT_EQ(testing_support::NodeType(path), type);
     }
     MRunState::LogFileName = "LOG.TXT";
 }

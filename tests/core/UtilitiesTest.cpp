@@ -98,6 +98,53 @@ TEST_F(FileUtilities, AtomicWriteReplacesAndReadsBothLineEnds) {
     EXPECT_FALSE(ReadTextLines(AppPath("nothing.txt"), lines));
 }
 
+struct TextLineCase {
+    const char *name;
+    QByteArray file;
+    LineEnds ends;
+    qsizetype maxLength;
+    QList<QByteArray> lines;
+};
+
+TEST_F(FileUtilities, TextLinesEndAsToldSkipAByteOrderMarkAndAreCutAtTheLimit) {
+    constexpr qsizetype Piece = 1 << 20;   // the reader's piece
+    const QByteArray longLine(Piece + Piece / 2, 'a');
+    const TextLineCase cases[] = {
+        {"LF and CR LF", "a\r\nb\nc", LineEnds::Lf, 0, {"a", "b", "c"}},
+        {"a lone CR stays in an LF line", "a\rb\n", LineEnds::Lf, 0, {"a\rb"}},
+        {"CR, LF and CR LF", "a\rb\nc\r\nd", LineEnds::CrOrLf, 0, {"a", "b", "c", "d"}},
+        {"empty lines, none after the last end", "\n\nx\n", LineEnds::Lf, 0, {"", "", "x"}},
+        {"byte-order mark", "\xEF\xBB\xBF" "a\nb", LineEnds::Lf, 0, {"a", "b"}},
+        {"byte-order mark before a CR line", "\xEF\xBB\xBF" ":00\r", LineEnds::CrOrLf, 0, {":00"}},
+        {"a mark later is text", "a\n\xEF\xBB\xBF", LineEnds::Lf, 0, {"a", "\xEF\xBB\xBF"}},
+        {"CR LF across two pieces", QByteArray(Piece - 1, 'x') + "\r\ny", LineEnds::CrOrLf, 0,
+         {QByteArray(Piece - 1, 'x'), "y"}},
+        {"a line across two pieces", longLine + "\nb", LineEnds::Lf, 0, {longLine, "b"}},
+        {"no line end at all, cut", QByteArray(3 * Piece, 'z'), LineEnds::CrOrLf, 100, {QByteArray(100, 'z')}},
+        {"a cut line and the next", QByteArray(2 * Piece, 'z') + "\nq", LineEnds::Lf, 10, {QByteArray(10, 'z'), "q"}},
+    };
+    for (const TextLineCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("t.txt", c.file);
+        QList<QByteArray> lines;
+        int32_t last = 0;
+        EXPECT_TRUE(ForEachTextLine(AppPath("t.txt"), c.ends, c.maxLength, [&](int32_t n, const char *p, qsizetype length) {
+            EXPECT_EQ(n, ++last);
+            lines.append(QByteArray(p, length));
+            return true;
+        }));
+        EXPECT_EQ(lines, c.lines);
+    }
+    // The caller may stop: nothing after is read.
+    WriteFile("t.txt", "a\nb\nc\n");
+    QList<QByteArray> lines;
+    EXPECT_TRUE(ForEachTextLine(AppPath("t.txt"), LineEnds::Lf, 0, [&](int32_t, const char *p, qsizetype length) {
+        lines.append(QByteArray(p, length));
+        return lines.size() < 2;
+    }));
+    EXPECT_EQ(lines, (QList<QByteArray>{"a", "b"}));
+}
+
 TEST_F(FileUtilities, NativePathTakesStoredNamesAndFindsFilesWhateverTheirCase) {
     WriteFile("CMDDEF/Command.CMD", "x");
     WriteFile("sfrdef/kardu.sfr", "x");

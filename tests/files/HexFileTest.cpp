@@ -30,6 +30,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexRead, ::testing::Values(
     ReadCase{"LowerCaseAndLfOnly", ":0400100001020304e2\n:02000000aabb99\n", {{0, 1}, {0x10, 0x13}}, {},
              {{0, 0xAA}, {1, 0xBB}}},
     ReadCase{"CrOnlyLineEnds", Data10 + "\r" + Data14 + "\r", {{0x10, 0x17}}, {}, {{0x17, 8}}},
+    ReadCase{"ByteOrderMarkBeforeTheFirstRecord", "\xEF\xBB\xBF" + Data10 + "\r\n", {{0x10, 0x13}}, {}, {{0x10, 1}}},
+    // A line far longer than any record is cut, never held whole: the
+    // record at its start still stands on its own.
+    ReadCase{"RecordWithoutLineEndAndMegabytesAfterIt", Data10 + QByteArray(3 << 20, ' '), {{0x10, 0x13}}, {},
+             {{0x13, 4}}},
     ReadCase{"TextAfterChecksumIgnored", Data00 + "  ;x\r\n", {{0, 1}}, {}, {{1, 0xBB}}},
     ReadCase{"WrongChecksumInLine5",
              ":00000001FF\r\n:00000001FF\r\n:00000001FF\r\n:00000001FF\r\n:0400100001020304E0\r\n", {{0x10, 0x13}},
@@ -98,7 +103,7 @@ TEST_F(FilesTest, HexReadOfAFileThatCannotBeReadChangesNothing) {
     EXPECT_EQ(MFiles::ReadHexFile(QStringLiteral("folder.hex")), -1);
     EXPECT_EQ(Selected(), (Ranges{{0x40, 0x40}}));
     EXPECT_EQ(Lines(), (QStringList{"*ERROR: File " + Path("nosuch.hex") + " could not be read",
-                                    "*ERROR: File " + folder + " could not be read"}));
+                                    "*ERROR: File " + folder + " is a folder, not a file - nothing read"}));
 }
 
 TEST(HexChecksum, TwosComplementOfTheSum) {

@@ -79,7 +79,7 @@ TEST_F(LoadSave, UnreadableFileFailsWithoutTheLoadLine) {
     WriteFile(QStringLiteral("dir.hex/x"), "");
     EXPECT_EQ(MCommands::LoadHexFile(Path(QStringLiteral("dir.hex"))), -1);
     ASSERT_EQ(Lines().size(), 1);
-    EXPECT_TRUE(Lines()[0].startsWith("*ERROR: file ")) << Lines()[0].toStdString();
+    EXPECT_EQ(Lines()[0], "*ERROR: File " + Path(QStringLiteral("dir.hex")) + " is a folder, not a file - nothing read");
 }
 
 TEST_F(LoadSave, SaveHexTakesAnOtherAddressTypeAs4) {

@@ -20,6 +20,7 @@ const QByteArray S1At14 = "S107001405060708CA";   // 05 06 07 08 at 14
 
 INSTANTIATE_TEST_SUITE_P(Cases, SRecRead, ::testing::Values(
     ReadCase{"HeaderAndEndOnly", "S00600004844521B\r\nS9030000FC\r\n", {}, {}, {}},
+    ReadCase{"ByteOrderMarkBeforeTheFirstRecord", "\xEF\xBB\xBF" + S1At10 + "\r\n", {{0x10, 0x13}}, {}, {{0x10, 1}}},
     ReadCase{"RecordsAfterTheEndRecord", "S9030000FC\r\n" + S1At10 + "\r\n", {{0x10, 0x13}}, {}, {{0x13, 4}}},
     ReadCase{"JoinedRecordsOneRange", S1At14 + "\n" + S1At10 + "\n", {{0x10, 0x17}}, {}, {{0x10, 1}, {0x17, 8}}},
     ReadCase{"LowerCaseMarkIsNoRecord", "s107001001020304DE\r\nS107001001020304de", {{0x10, 0x13}}, {NoS}, {}},

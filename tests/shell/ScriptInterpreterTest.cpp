@@ -5,6 +5,7 @@
 #include "core/TerminalLog.h"
 #include "shell/MScript.h"
 #include "shell/MVariables.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTimer>
@@ -74,6 +75,22 @@ protected:
 
 const QString Done = QStringLiteral("*Script successfully executed");
 const QString Aborted = QStringLiteral("*ERROR: Script aborted");
+
+TEST_F(ScriptInterpreterTest, AByteOrderMarkCostsNoLineAndOnlyAFileIsRead) {
+    EXPECT_EQ(Run("\xEF\xBB\xBF_first 1\r\n_second\r\n"), ScriptCompleted);
+    EXPECT_EQ(ran, (QStringList{"_first 1", "_second"}));
+
+    for (const char *kind : testing_support::SpecialKinds) {
+        SCOPED_TRACE(kind);
+        const QString path = ProgramDir() + QStringLiteral("/special.scm");
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        ASSERT_TRUE(testing_support::MakeSpecialFile(QLatin1String(kind), path));
+        TerminalLog::instance().ClearTerminal();
+        EXPECT_EQ(ExecuteScript(path, 0), ScriptAborted);
+        EXPECT_EQ(Lines(), QStringList{"*ERROR: File " + path + " is " + kind + ", not a file - nothing read"});
+    }
+}
 
 TEST_F(ScriptInterpreterTest, ReadsStripsCommentsAndBlanksAndEchoesTheStoredLines) {
     EXPECT_EQ(Run("_delay 10 ; wait\r\n\r\n   ; only a comment\r\n\t_send  \"a;b\" \r\n  _x  1 , 2\r\n"),
