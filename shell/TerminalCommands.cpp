@@ -138,7 +138,7 @@ void SetLogFile(CommandCall &c) {
         return;
     }
     QFile f(LogFilePath());
-    if (MMisc::RefuseSpecialFile(MMisc::LogPath(MPreferences::LogFileName), true) ||
+    if (MMisc::RefuseSpecialFile(MMisc::LogPath(MRunState::LogFileName), true) ||
         !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         LogFileNotWritten(c);
 }
@@ -146,7 +146,7 @@ void SetLogFile(CommandCall &c) {
 void WriteLogFile(CommandCall &c) {
     const QString text = PrintText(c);
     QFile f(LogFilePath());
-    if (MMisc::RefuseSpecialFile(MMisc::LogPath(MPreferences::LogFileName), true) ||
+    if (MMisc::RefuseSpecialFile(MMisc::LogPath(MRunState::LogFileName), true) ||
         !f.open(QIODevice::WriteOnly | QIODevice::Append) ||
         f.write((text + MMisc::NewLine()).toLatin1()) != text.size() + 2)
         LogFileNotWritten(c);
