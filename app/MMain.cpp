@@ -136,6 +136,7 @@ void Main() {
     MInitRegs::ClearInitRegs();
     Step(QStringLiteral("InitSettings"));
     MPreferences::InitSettings();
+    MPreferences::ResetSettings();
     FComPort::instance().ResetLinkState();
     Step(QStringLiteral("InitFeatureNames"));
     MKernel::InitFeatureNames();

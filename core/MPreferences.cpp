@@ -16,6 +16,15 @@ void InitSettings() {
     mainView().HideRecentScriptItems();
 }
 
+void ResetSettings() {
+    TMode = 0;
+    LoadSlot = {};
+    SaveSlot = {};
+    LastScriptFile = {};
+    UserScriptName = {};
+    SetDefaultPreferences();
+}
+
 void SetDefaultPreferences() {
     const QString program = MMisc::ProgramFolder();
 

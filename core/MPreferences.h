@@ -126,5 +126,9 @@ inline std::array<QString, UserScriptCount> UserScriptName;
 // The run-time start values (MRunState::Reset, no memory units, no SFRs).
 void InitSettings();
 void SetDefaultPreferences();
+// Every setting to its start value, also those a preferences read keeps (the
+// terminal mode, the user-script names, the remembered file names): start-up
+// and every test begin here.
+void ResetSettings();
 
 } // namespace MPreferences

@@ -51,7 +51,7 @@ void TamrikTest::SetUp() {
     platform::install(&dialogs);
     installMainView(&view);
     MPreferences::InitSettings();
-    MPreferences::SetDefaultPreferences();
+    MPreferences::ResetSettings();
     MMemory::InitMemory();
     MSelections::ClearSelections();
     TerminalLog::instance().ClearTerminal();
