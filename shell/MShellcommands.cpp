@@ -172,8 +172,7 @@ std::vector<Command> Commands() {
         {7, "_srst", Srst, 0x7001, 0, 0, true, "_srst", "Execute Software Reset", {}},
         {7, "_jmp", Jmp, 0x7002, 1, 1, true, "_jmp  <start address>", "Jump to user application at given address",
          {{"<start address>", Hex24, None, "Full 24 Bit address to jump to"}}},
-        // PENDING(CallDriver)
-        {7, "_call", NotAvailable, 0x7003, 1, 9, true, "_call <start address>[,<R8>[,<R9>[...]]",
+        {7, "_call", Call, 0x7003, 1, 9, true, "_call <start address>[,<R8>[,<R9>[...]]",
          "Call driver/user subroutine, Register values can be passed constand or as variables", CallParams()},
         // 8 TARGET MISC
         {8, "_einit", Einit, 0x8001, 0, 0, true, "_einit", "call einit command", {}},
@@ -186,12 +185,10 @@ std::vector<Command> Commands() {
          {{"<security level>", Hex8, None, "The security level to enable"},
           {"<password>", Hex8, None, "password needed for command"},
           {"<new password>", Hex8, None, "new password if change is requested"}}},
-        // PENDING(SetPllcon)
-        {8, "_pllcon", NotAvailable, 0x8004, 1, 1, true,
+        {8, "_pllcon", Pllcon, 0x8004, 1, 1, true,
          "_pllcon <pllcon value>", "Sets the register PLLCON (QZ family only)",
          {{"<pllcon value>", Hex16, None, "16 Bit value to set PLLCON to"}}},
-        // PENDING(SetRstcon)
-        {8, "_rstcon", NotAvailable, 0x8005, 1, 1, true,
+        {8, "_rstcon", Rstcon, 0x8005, 1, 1, true,
          "_rstcon <rstcon value>", "Sets the register RSTCON (VELA family only)",
          {{"<rstcon value>", Hex16, None, "16 Bit value to set RSTCON to"}}},
         // 9 SFR VIEW
@@ -215,8 +212,7 @@ std::vector<Command> Commands() {
         {10, "_setp", SetP, 0xA003, 2, 2, true, "_setp <signal>,0|1", "Set RTS or DTR signal",
          {{"<signal>", String, None, "Status line to change: RTS or DTR"},
           {"0|1", OnOff, None, "Logical level of signal"}}},
-        // PENDING(SetBaudrate)
-        {10, "_setbaudrate", NotAvailable, 0xE005, 1, 1, true, "_setbaudrate <baudrate>", "changes interface baudrate",
+        {10, "_setbaudrate", SetBaudrate, 0xE005, 1, 1, true, "_setbaudrate <baudrate>", "changes interface baudrate",
          {{"<baudrate>", Decimal, None, "The new baudrate to set"}}},
         {10, "_openport", OpenPort, 0x5004, 0, 0, true, "_openport", "Opens the COM port for terminal functions", {}},
         // 11 LOGFILE

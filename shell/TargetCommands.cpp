@@ -11,9 +11,13 @@
 #include "link/MIdRegisters.h"
 #include "link/MInitTarget.h"
 #include "link/MRelocate.h"
+#include "link/MTargetCalls.h"
 #include "link/MTransfers.h"
 #include "shell/MExecutor.h"
 #include "shell/MVariables.h"
+
+#include <algorithm>
+#include <array>
 
 namespace MCommands::Shell {
 
@@ -178,6 +182,23 @@ void Jmp(CommandCall &c) {
     SetRunning(c.handlerResult, MRunState::UserProgramRunning);
 }
 
+void Call(CommandCall &c) {
+    // Every value is read before any is judged; a register without a
+    // parameter is 0.
+    std::array<int32_t, 9> values{};
+    bool negative = false;
+    for (int i = 0; i < c.count() && i < int(values.size()); ++i) {
+        values[size_t(i)] = VarOrHex(c, i);
+        negative = negative || values[size_t(i)] < 0;
+    }
+    if (negative)
+        return Reject(c);
+    FComPort::Registers registers;
+    std::copy(values.begin() + 1, values.end(), registers.begin());
+    c.handlerResult = MCommands::CallDriver(values[0], registers);
+    SetRunning(c.handlerResult, MRunState::Connected);
+}
+
 // ---- Monitor's miscellaneous commands --------------------------------------
 
 void Einit(CommandCall &c) {
@@ -203,6 +224,24 @@ void SetProtection(CommandCall &c) {
     if (Busy(c))
         return;
     c.handlerResult = Port().Cmd_SetProtection(uint8_t(password), uint8_t(level), uint8_t(newPassword));
+}
+
+void Pllcon(CommandCall &c) {
+    if (MRunState::ControllerFamily != 1) {
+        c.status = ControllerNotSupported;
+        return;
+    }
+    int32_t value = MMisc::HexToLong(c.text(0));
+    c.handlerResult = MCommands::SetPllcon(value);
+}
+
+void Rstcon(CommandCall &c) {
+    if (MRunState::ControllerFamily != 0 || MPreferences::GetSfrIndex(QStringLiteral("RSTCON")) < 0) {
+        c.status = ControllerNotSupported;
+        return;
+    }
+    int32_t value = MMisc::HexToLong(c.text(0));
+    c.handlerResult = MCommands::SetRstcon(value);
 }
 
 // ---- Undocumented ----------------------------------------------------------

@@ -19,9 +19,12 @@ void D16(CommandCall &c);             // _d16
 void U16(CommandCall &c);             // _u16
 void Srst(CommandCall &c);            // _srst
 void Jmp(CommandCall &c);             // _jmp
+void Call(CommandCall &c);            // _call
 void Einit(CommandCall &c);           // _einit
 void MoveMonitor(CommandCall &c);     // _movemonitor
 void SetProtection(CommandCall &c);   // _setprotection
+void Pllcon(CommandCall &c);          // _pllcon
+void Rstcon(CommandCall &c);          // _rstcon
 void IdRegisters(CommandCall &c);     // _idreg
 void Initialize(CommandCall &c);      // _initialize
 

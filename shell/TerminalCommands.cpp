@@ -5,6 +5,7 @@
 #include "core/MRunState.h"
 #include "core/MSfrDefs.h"
 #include "link/FComPort.h"
+#include "link/MBaudrate.h"
 #include "link/MConnect.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
@@ -12,6 +13,7 @@
 #include "shell/MVariables.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace MCommands::Shell {
 
@@ -107,6 +109,13 @@ void SetP(CommandCall &c) {
     if (line < 0 || level < 0)
         return Reject(c);
     FComPort::instance().setPort(line, level);
+}
+
+void SetBaudrate(CommandCall &c) {
+    int32_t rate = c.arg(0).DecimalValue;
+    if (std::find(FComPort::BaudRates.begin(), FComPort::BaudRates.end(), rate) == FComPort::BaudRates.end())
+        return Reject(c);
+    c.handlerResult = MCommands::SetBaudrate(rate);
 }
 
 void OpenPort(CommandCall &) { MCommands::OpenComPort(); }

@@ -8,6 +8,7 @@ namespace MCommands::Shell {
 void Send(CommandCall &c);           // _send
 void SendFile(CommandCall &c);       // _sendfile
 void SetP(CommandCall &c);           // _setp
+void SetBaudrate(CommandCall &c);    // _setbaudrate
 void OpenPort(CommandCall &c);       // _openport
 void LogFileSwitch(CommandCall &c);  // _logfile
 void SetLogFile(CommandCall &c);     // _setlogfile

@@ -5,6 +5,7 @@
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSelections.h"
+#include "core/MSfrDefs.h"
 #include "core/TerminalLog.h"
 #include "link/FComPort.h"
 #include "shell/MExecutor.h"
@@ -197,6 +198,67 @@ TEST_F(TargetHandlers, MonitorCommandsOfTheMiscGroup) {
     EXPECT_EQ(Exec(QStringLiteral("_srst")), 0);
     EXPECT_EQ(target().resetCount(), 1);
     EXPECT_EQ(MRunState::TargetState(), MRunState::UserProgramRunning);
+}
+
+TEST_F(TargetHandlers, CallPassesItsRegistersAndEndsConnectedOrLost) {
+    MKernel::AddFeature("CALL", -1);
+    EXPECT_EQ(Exec(QStringLiteral("_call F600,1,2")), 0);
+    EXPECT_EQ(target().lastRunAddress(), 0xF600u);
+    EXPECT_EQ(target().lastCallRegisters(), (sim::Registers{1, 2, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(MRunState::TargetState(), MRunState::Connected);
+    EXPECT_TRUE(Terminal().contains("*Driver successfully executed\r\n*Return Parameters:\r\n  R8=0001\r\n"));
+
+    ScriptVariables[1] = -1;
+    ScriptVariables[2] = 0x10;
+    EXPECT_EQ(Exec(QStringLiteral("_call %2,%1")), -2);
+    EXPECT_EQ(Exec(QStringLiteral("_call %2,5")), 0);
+    EXPECT_EQ(target().lastRunAddress(), 0x10u);
+
+    target().setSilent(true);
+    EXPECT_EQ(Exec(QStringLiteral("_call F600")), int16_t(0x7003));
+    EXPECT_EQ(MRunState::TargetState(), MRunState::NotConnected);
+}
+
+TEST_F(TargetHandlers, PllconAndRstconBelongToTheirFamilies) {
+    struct Case {
+        const char *line;
+        int16_t family;
+        bool rstconSfr;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {"_pllcon 1234", 0, true, -6},
+        {"_pllcon 1234", 2, true, -6},
+        {"_rstcon 1234", 1, true, -6},
+        {"_rstcon 1234", 0, false, -6},
+        // The family's own command runs and fails only for want of its program.
+        {"_pllcon 1234", 1, false, int16_t(0x8004)},
+        {"_rstcon 1234", 0, true, int16_t(0x8005)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        MRunState::ControllerFamily = c.family;
+        MPreferences::SfrCount = 0;
+        if (c.rstconSfr)
+            testing_support::AddSfr("RSTCON", 0xF1E0);
+        TerminalLog::instance().ClearTerminal();
+        EXPECT_EQ(Exec(QString::fromLatin1(c.line)), c.result);
+        if (c.result == -6)
+            EXPECT_TRUE(Terminal().contains("*ERROR: Feature not supported by this controller\r\n"));
+        else
+            EXPECT_TRUE(Terminal().contains("*ERROR: file ")) << Terminal().toStdString();
+    }
+    EXPECT_TRUE(link_->sent().isEmpty());
+}
+
+TEST_F(TargetHandlers, SetBaudrateTakesOnlyTheListedRates) {
+    MRunState::SetTargetState(MRunState::NotConnected);
+    EXPECT_EQ(Exec(QStringLiteral("_setbaudrate 14400")), -2);
+    EXPECT_EQ(MPreferences::Baudrate, 9600);
+    EXPECT_EQ(Exec(QStringLiteral("_setbaudrate 38400")), 0);
+    EXPECT_EQ(MPreferences::Baudrate, 38400);
+    EXPECT_TRUE(FComPort::instance().XSerialInterface.Settings().startsWith(" 38400,"));
+    EXPECT_TRUE(link_->sent().isEmpty());
 }
 
 TEST_F(TargetHandlers, ConnectTakesOnlyNoPromptAndDisconnectEndsTheState) {
