@@ -67,16 +67,26 @@ void CopyDefaults() {
     }
 }
 
+// The scripts' own status first; then whether the settings were lost and
+// whether a comparison found differences.
+int BatchStatus(bool saved) {
+    if (scriptStatus != 0)
+        return scriptStatus;
+    if (!saved)
+        return 4;
+    return MRunState::ComparisonDifferencesFound ? 3 : 0;
+}
+
 void CarryOutExit() {
     Step(QStringLiteral("ClosePort"));
     if (FComPort::instance().XSerialInterface.PortOpen())
         FComPort::instance().XSerialInterface.setPortOpen(false);
     Step(QStringLiteral("WriteKernelFile"));
-    MKernel::WriteKernelFile(QStringLiteral("kernel.dat"));
+    const bool kernelsSaved = MKernel::WriteKernelFile(QStringLiteral("kernel.dat"));
     Step(QStringLiteral("WritePreferences"));
-    MPreferences::WritePreferences(QStringLiteral("default.ini"));
+    const bool settingsSaved = MPreferences::WritePreferences(QStringLiteral("default.ini"));
     Step(QStringLiteral("EndProgram"));
-    const int status = BatchMode() ? scriptStatus : 0;
+    const int status = BatchMode() ? BatchStatus(kernelsSaved && settingsSaved) : 0;
     if (endProgram)
         endProgram(status);
     else

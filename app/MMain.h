@@ -19,8 +19,11 @@ void SetStepHook(std::function<void(const QString &step)> hook);
 // TAMRIK_BATCH=1: boxes answer their default button, and the program ends
 // after its command-line scripts.
 bool BatchMode();
-// Exit status of a batch run: 0 when every command-line script ran to its
-// end, 1 when one aborted, 2 when a word named no file.
+// The command-line scripts' part of a batch run's exit status: 0 when every
+// one ran to its end, 1 when one aborted, 2 when a word named no file. The
+// run ends with it when it is not 0, else with 4 when "kernel.dat" or
+// "default.ini" could not be written at exit, else with 3 when a comparison
+// found differences, else 0.
 int ScriptStatus();
 
 // Where the shipped default files are copied from on a first start (the

@@ -22,6 +22,7 @@ void Reset() {
     IdRegisterAddress = {0xF07E, 0xF07C, 0xF07A, 0xF078, 0xF076, 0xF070};
     LogFileName = QStringLiteral("LOG.TXT");
     UserAbort = 0;
+    ComparisonDifferencesFound = false;
 }
 
 } // namespace MRunState

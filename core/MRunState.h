@@ -22,10 +22,13 @@ inline std::array<int32_t, 6> IdRegisterAddress{};
 inline QString LogFileName = QStringLiteral("LOG.TXT");
 // Esc in the memory view or a file dialog sets it; long operations poll and clear it.
 inline int16_t UserAbort = 0;
+// A comparison found differences since start-up; a batch run's exit status
+// tells it.
+inline bool ComparisonDifferencesFound = false;
 
 // Every value above back to its start value (not connected, no kernel area,
-// the identification-register addresses, "LOG.TXT", no abort), without a
-// redraw: start-up and each test begin here.
+// the identification-register addresses, "LOG.TXT", no abort, no
+// differences), without a redraw: start-up and each test begin here.
 void Reset();
 
 } // namespace MRunState

@@ -21,6 +21,8 @@ TerminalLog::TerminalLog() {
 int32_t TerminalLog::GetCRLF(const QString &text) { return int32_t(text.count(QLatin1Char('\r'))); }
 
 void TerminalLog::Text2Buffer(const QString &text) {
+    if (mirror_)
+        mirror_(text);
     terminalLineCount_ += GetCRLF(text);
     terminalBuffer_ += text;
     if (terminalLineCount_ > 1000) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class TerminalLog : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +22,9 @@ public:
     static constexpr qsizetype TrimTerminalChars = 192 * 1024;
 
     void Text2Buffer(const QString &text);
+    // Every text also goes here as it comes, before the buffer's limits cut
+    // anything (a batch run writes it to standard output); empty: nowhere.
+    void SetMirror(std::function<void(const QString &text)> mirror) { mirror_ = std::move(mirror); }
     void ClearTerminal();
     const QString &TerminalBuffer() const { return terminalBuffer_; }
     int32_t TerminalLineCount() const { return terminalLineCount_; }
@@ -59,6 +64,7 @@ private:
     int32_t terminalLineCount_ = 0;
     QTimer timer_;
     bool writingLog_ = false;
+    std::function<void(const QString &)> mirror_;
 };
 
 // Shorthand used everywhere.

@@ -191,6 +191,8 @@ int16_t CompareSelection(const QString &fileName) {
         }
         return true;
     });
+    if (differing > 0)
+        MRunState::ComparisonDifferencesFound = true;
     switch (end) {
     case End::Failed:
         Line(QStringLiteral("*ERROR: no data received while comparing"));

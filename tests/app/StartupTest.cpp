@@ -170,6 +170,8 @@ TEST_F(Startup, BatchRunEndsAfterItsScriptsWithTheirStatus) {
     struct Case {
         const char *commandLine;
         int status;
+        bool differences = false;    // a comparison of ok.scm finds differences
+        bool settingsLost = false;   // "default.ini" cannot be written at exit
     } cases[] = {
         {"", 0},                   // nothing to run: ran to the end
         {"ok.scm", 0},             // the script ran to its end
@@ -177,9 +179,24 @@ TEST_F(Startup, BatchRunEndsAfterItsScriptsWithTheirStatus) {
         {"ok.scm one.scm ok.scm", 1},
         {"nosuch.scm", 2},         // a word that names no file
         {"nosuch.scm one.scm", 2},
+        {"ok.scm", 3, true},       // ran to its end, but with differences
+        {"one.scm", 1, true},
+        {"ok.scm", 4, true, true}, // the settings were lost
+        {"one.scm", 1, false, true},
+        {"ok.scm", 0},             // a new run starts without differences
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.commandLine);
+        SCOPED_TRACE(std::string(c.commandLine) + (c.differences ? ", differences" : "") +
+                     (c.settingsLost ? ", settings lost" : ""));
+        QDir(ProgramDir()).rmdir("default.ini");
+        if (c.settingsLost) {
+            QFile::remove(ProgramDir() + "/default.ini");
+            ASSERT_TRUE(QDir(ProgramDir()).mkdir("default.ini"));   // a folder where the file goes
+        }
+        if (c.differences)
+            onStep["ExecuteScript ok.scm"] = [] { MRunState::ComparisonDifferencesFound = true; };
+        else
+            onStep.erase("ExecuteScript ok.scm");
         ends.clear();
         MMain::SetEndProgram([this](int status) {
             ends << status;

@@ -39,6 +39,17 @@ TEST_F(ProgramConnect, TakesOverARunningMonitorFromAScript) {
     EXPECT_TRUE(log.contains("*Tamrik successfully launched\r\n"));
     EXPECT_TRUE(log.contains("*disconnect: tamrik disconnected - comm port available\r\n"));
     EXPECT_FALSE(ReadFile("kernel.dat").isEmpty()) << "exit writes the kernel catalogue back";
+
+    // A CI log: standard output holds the terminal's lines as they came,
+    // standard error nothing but the program's own texts (none here).
+    const QByteArray out = run_.stdoutText;
+    EXPECT_TRUE(out.contains("*Serial port " + pty.toLocal8Bit() + " opened (port 1, 9600,n,8,1)\n")) << out.data();
+    for (const char *line : {">_connect NOPROMPT\n", "*Autobauding Tamrik detected\n*Tamrik successfully launched\n",
+                             ">_disconnect\n*disconnect: tamrik disconnected - comm port available\n>_quit\n"})
+        EXPECT_TRUE(out.contains(line)) << line;
+    EXPECT_LT(out.indexOf("launched"), out.indexOf(">_disconnect"));
+    EXPECT_FALSE(out.contains('\r'));
+    EXPECT_EQ(run_.stderrText, QByteArray());
 }
 
 TEST_F(ProgramConnect, LaunchesTheKernelPlainAndKLine) {
@@ -69,7 +80,7 @@ TEST_F(ProgramConnect, DownloadsUploadsAndComparesFromAScript) {
     const QString pty = sim_.Start(SimProcess::Bootstrap());
     ASSERT_FALSE(pty.isEmpty());
     // 3000 bytes out and back; then a changed image gives 3000 differences,
-    // and the script goes on after that compare.
+    // and the script goes on after that compare, to its end: status 3.
     WriteFile("transfer.scm", "_logfile ON\r\n"
                               "_connect NOPROMPT\r\n"
                               "_addselection 010000,010BB7\r\n"
@@ -82,7 +93,7 @@ TEST_F(ProgramConnect, DownloadsUploadsAndComparesFromAScript) {
                               "_compare\r\n"
                               "_disconnect\r\n"
                               "_quit\r\n");
-    EXPECT_EQ(RunProgram(pty, ProgramDir() + "/transfer.scm"), 0) << run_.stderrText.toStdString();
+    EXPECT_EQ(RunProgram(pty, ProgramDir() + "/transfer.scm"), 3) << run_.stderrText.toStdString();
     const QString log = QString::fromLatin1(ReadFile("LOG.TXT"));
     EXPECT_TRUE(log.contains("*Tamrik successfully launched\r\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("*Download:  1024 bytes \r\n*Download:  2048 bytes \r\n*Download:  3000 bytes \r\n"));

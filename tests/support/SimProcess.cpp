@@ -93,6 +93,7 @@ ProgramRun RunTamrik(const QString &home, const QString &com1, const QStringList
         ADD_FAILURE() << "tamrik did not end";
         return run;
     }
+    run.stdoutText = tamrik.readAllStandardOutput();
     run.stderrText = tamrik.readAllStandardError();
     if (tamrik.exitStatus() != QProcess::NormalExit)
         ADD_FAILURE() << "tamrik crashed: " << run.stderrText.toStdString();

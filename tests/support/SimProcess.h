@@ -45,6 +45,7 @@ void CopyDefaults(const QString &folder);
 
 struct ProgramRun {
     int exitCode = -1;   // -1 when it crashed or did not end (a failure then)
+    QByteArray stdoutText;   // the terminal's texts, as a batch run writes them
     QByteArray stderrText;
 };
 // Runs build/tamrik headless in batch mode on the program folder `home`,
