@@ -4,6 +4,7 @@
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "shell/MVariables.h"
+#include "ui/MListings.h"
 
 namespace MCommands::Shell {
 
@@ -38,6 +39,8 @@ void AddSelection(CommandCall &c) {
 }
 
 void ClearSelections(CommandCall &) { MCommands::ClearSelection(); }
+
+void ShowSelections(CommandCall &) { MCommands::ListSelections(); }
 
 void MoveSelection(CommandCall &c) {
     int32_t index = 0;

@@ -13,6 +13,7 @@ void ClearMemory(CommandCall &c);       // _clearmemory
 void RandomFill(CommandCall &c);        // _randomfill
 void AddSelection(CommandCall &c);      // _addselection
 void ClearSelections(CommandCall &c);   // _clearselections
+void ShowSelections(CommandCall &c);    // _showselections
 void MoveSelection(CommandCall &c);     // _moveselection
 void RemoveSelection(CommandCall &c);   // _removeselection
 

@@ -114,8 +114,7 @@ std::vector<Command> Commands() {
          {{"<start address>|<variable>", Hex24, Variable, "Start address of new selection"},
           {"<end address>|<variable>", Hex24, Variable, "End/Last address of new selection"}}},
         {4, "_clearselections", ClearSelections, 0x4002, 0, 0, true, "_clearselections", "Remove all selections", {}},
-        // PENDING(ListSelections)
-        {4, "_showselections", NotAvailable, 0x4003, 0, 0, true, "_showselections", "List current selections", {}},
+        {4, "_showselections", ShowSelections, 0x4003, 0, 0, true, "_showselections", "List current selections", {}},
         {4, "_moveselection", MoveSelection, 0x4004, 2, 2, true,
          "_moveselection <selection index>|<variable>,<displacement>|<variable>",
          "Shift selection number <selection index> by <displacement> bytes",
@@ -333,26 +332,21 @@ std::vector<Command> Commands() {
         // 14 NOT DOCUMENTED
         {14, "_idreg", IdRegisters, 0xE001, 0, 0, false,
          "_idreg", "show IDREG contents of current target controller", {}},
-        // PENDING(ChecksumXor)
-        {14, "_xorchecksum", NotAvailable, 0xE002, 1, 1, false,
+        {14, "_xorchecksum", XorChecksum, 0xE002, 1, 1, false,
          "_xorchecksum 8|16", "calculate XOR Checksum over selection",
          {{"8|16", Decimal, None, "Checksum calculation width in Bits (8 or 16)"}}},
-        // PENDING(ChecksumAddc)
-        {14, "_addcchecksum", NotAvailable, 0xE003, 1, 2, false, "_addcchecksum 8|16[,<lastcarry>]",
+        {14, "_addcchecksum", AddcChecksum, 0xE003, 1, 2, false, "_addcchecksum 8|16[,<lastcarry>]",
          "calculate ADDC Checksum over selection",
          {{"8|16", Decimal, None, "Checksum calculation width in Bits (8 or 16)"},
           {"<lastcarry>", OnOff, None, "If set, the last carry is added, too (0 or 1)"}}},
         {14, "_initialize", Initialize, 0xE004, 0, 0, false,
          "_initialize", "register initialization as configured", {}},
         // 15 VIEW
-        // PENDING(DumpSelection)
-        {15, "_viewword", NotAvailable, 0xF001, 0, 0, true,
+        {15, "_viewword", ViewWord, 0xF001, 0, 0, true,
          "_viewword", "Views current selection as 16 bit numbers", {}},
-        // PENDING(DumpSelection)
-        {15, "_viewlong", NotAvailable, 0xF002, 0, 0, true,
+        {15, "_viewlong", ViewLong, 0xF002, 0, 0, true,
          "_viewlong", "Views current selection as 32 bit values", {}},
-        // PENDING(DumpSelection)
-        {15, "_viewbyte", NotAvailable, 0xF003, 0, 0, true, "_viewbyte", "Views current selection as 8 bit values", {}},
+        {15, "_viewbyte", ViewByte, 0xF003, 0, 0, true, "_viewbyte", "Views current selection as 8 bit values", {}},
         {15, "_viewassembler", ViewAssembler, 0xF004, 0, 0, true,
          "_viewassembler", "Views current selection as assembler code", {}},
         // PENDING(ShowSfrSet)
@@ -361,8 +355,7 @@ std::vector<Command> Commands() {
          {{"<SFR set>", Decimal, None, "SFR set to view"}}},
         {15, "_clearterminalwindow", ClearTerminalWindow, 0xF006, 0, 0, true, "_clearterminalwindow",
          "Clears the terminal output and logging window", {}},
-        // PENDING(DumpSelection)
-        {15, "_viewascii", NotAvailable, 0xF007, 0, 1, true,
+        {15, "_viewascii", ViewAscii, 0xF007, 0, 1, true,
          "_viewascii [<byteswap>]", "Views the current selection as ascii text",
          {{"<byteswap>", Decimal, None, "1: Swap LSB and MSB"}}},
     };

@@ -3,9 +3,24 @@
 #include "core/MPreferences.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
+#include "ui/MChecksums.h"
 #include "ui/MListings.h"
 
 namespace MCommands::Shell {
+
+namespace {
+
+// The checksum width in bytes for a width of 8 or 16 bits; 0 rejects the line.
+int16_t ChecksumWidth(CommandCall &c) {
+    switch (c.arg(0).DecimalValue) {
+    case 8: return 1;
+    case 16: return 2;
+    }
+    Reject(c);
+    return 0;
+}
+
+} // namespace
 
 void RefreshSfr(CommandCall &c) {
     if (c.count() == 0) {
@@ -23,6 +38,27 @@ void RefreshSfr(CommandCall &c) {
 
 void ClearTerminalWindow(CommandCall &) { TerminalLog::instance().ClearTerminal(); }
 
+void ViewByte(CommandCall &) { MCommands::DumpSelection(MCommands::DumpMode::Byte); }
+void ViewWord(CommandCall &) { MCommands::DumpSelection(MCommands::DumpMode::Word); }
+void ViewLong(CommandCall &) { MCommands::DumpSelection(MCommands::DumpMode::Long); }
 void ViewAssembler(CommandCall &) { MCommands::DumpSelection(MCommands::DumpMode::Instruction); }
+
+void ViewAscii(CommandCall &c) {
+    const bool swap = c.count() > 0 && c.arg(0).DecimalValue != 0;
+    MCommands::DumpSelection(swap ? MCommands::DumpMode::SwappedText : MCommands::DumpMode::Text);
+}
+
+void XorChecksum(CommandCall &c) {
+    if (const int16_t width = ChecksumWidth(c))
+        MCommands::ChecksumXor(width);
+}
+
+void AddcChecksum(CommandCall &c) {
+    const int16_t width = ChecksumWidth(c);
+    if (width == 0)
+        return;
+    const int16_t lastCarry = c.count() > 1 ? c.arg(1).OnOffValue : 0;
+    MCommands::ChecksumAddc(width, lastCarry);
+}
 
 } // namespace MCommands::Shell

@@ -17,6 +17,44 @@ struct DumpLine {
     bool endsRange = false;  // nothing after it in this range is listed
 };
 
+// Bytes a + count - 1 down to a, two digits each (the little-endian value),
+// or a dot pair per byte when any of them has no value. Addresses past the
+// image have none.
+QString ValueText(int32_t a, int count) {
+    QString text;
+    for (int k = count - 1; k >= 0; --k) {
+        if (!MMemory::IsDefined(a + k))
+            return QString(2 * count, QLatin1Char('.'));
+        text += MMisc::HexPad(MMemory::GetByte(a + k), 2);
+    }
+    return text;
+}
+
+QChar TextChar(int32_t a) {
+    if (!MMemory::IsDefined(a) || MMemory::GetByte(a) < 32)
+        return QLatin1Char('.');
+    return QChar::fromLatin1(char(MMemory::GetByte(a)));
+}
+
+// Up to 16 characters from a, the line ending with the range.
+DumpLine TextLine(int32_t a, int32_t end) {
+    QString text;
+    for (int32_t k = a; k < a + 16 && k <= end; ++k)
+        text += TextChar(k);
+    return {text, 16, false};
+}
+
+// Eight pairs from a, each high byte first; a pair that starts in the range
+// is shown whole.
+DumpLine SwappedTextLine(int32_t a, int32_t end) {
+    QString text;
+    for (int32_t k = a; k < a + 16 && k <= end; k += 2) {
+        text += TextChar(k + 1);
+        text += TextChar(k);
+    }
+    return {text, 16, false};
+}
+
 // The instruction at a: its bytes in a column 10 characters wide (for up to
 // 4 bytes), two blanks, its text. Code that cannot be decoded ends the range.
 DumpLine InstructionLine(int32_t a) {
@@ -32,9 +70,14 @@ DumpLine InstructionLine(int32_t a) {
     return {text, n, n <= 0 || text.contains(QStringLiteral("Illegal"))};
 }
 
-DumpLine UnitLine(DumpMode mode, int32_t a) {
+DumpLine UnitLine(DumpMode mode, int32_t a, int32_t end) {
     switch (mode) {
+    case DumpMode::Byte: return {ValueText(a, 1), 1, false};
+    case DumpMode::Word: return {ValueText(a, 2), 2, false};
+    case DumpMode::Long: return {ValueText(a, 4), 4, false};
     case DumpMode::Instruction: return InstructionLine(a);
+    case DumpMode::Text: return TextLine(a, end);
+    case DumpMode::SwappedText: return SwappedTextLine(a, end);
     }
     return {};
 }
@@ -46,8 +89,9 @@ void DumpSelection(DumpMode mode) {
     for (int i = 0; i < list.SelectionCount; ++i) {
         // Each range is a run of its own: no prefix reaches into it.
         MDisassembler::ResetExtCounters();
-        for (int32_t a = list.SelectionStart[size_t(i)]; a <= list.SelectionEnd[size_t(i)];) {
-            const DumpLine line = UnitLine(mode, a);
+        const int32_t end = list.SelectionEnd[size_t(i)];
+        for (int32_t a = list.SelectionStart[size_t(i)]; a <= end;) {
+            const DumpLine line = UnitLine(mode, a, end);
             Text2Buffer(MMisc::HexPad(a, 6) + QStringLiteral(": ") + line.text + MMisc::NewLine());
             if (line.endsRange || line.advance <= 0)
                 break;
@@ -55,6 +99,15 @@ void DumpSelection(DumpMode mode) {
         }
         Text2Buffer(QString(39, QLatin1Char('*')) + MMisc::NewLine());
     }
+}
+
+int16_t ListSelections() {
+    const MSelections::Selections &list = MSelections::SelectionList;
+    for (int i = 0; i < list.SelectionCount; ++i)
+        Text2Buffer(QStringLiteral("Selection ") + QString::number(i) + QStringLiteral(": ") +
+                    MMisc::HexPad(list.SelectionStart[size_t(i)], 6) + QStringLiteral(" to ") +
+                    MMisc::HexPad(list.SelectionEnd[size_t(i)], 6) + MMisc::NewLine());
+    return 0;
 }
 
 } // namespace MCommands

@@ -1,14 +1,22 @@
 #pragma once
-// Listings of the selection in the terminal pane, one line per unit, each
-// range closed by a line of asterisks.
+// Reports on the selection in the terminal pane: the list of its ranges and
+// its listings, one line per unit, each range closed by a line of asterisks.
 #include <cstdint>
 
 namespace MCommands {
 
 enum class DumpMode : int16_t {
+    Byte = 0,          // one byte per line
+    Word = 1,          // the 16-bit little-endian value at each address
+    Long = 2,          // the 32-bit little-endian value at each address
     Instruction = 3,   // the instruction's bytes and its assembler text
+    Text = 4,          // 16 characters per line
+    SwappedText = 5,   // 16 characters per line, the two bytes of each word swapped
 };
 
 void DumpSelection(DumpMode mode);
+
+// "Selection <i>: <start> to <end>" for every finished range.
+int16_t ListSelections();
 
 } // namespace MCommands
