@@ -58,6 +58,18 @@ void FComPort::WaitBytes(QTimer &timer, int16_t &flag, int32_t limitMs, int need
     timer.stop();
 }
 
+void FComPort::DiscardLateAnswers(int32_t limitMs) {
+    // A last wait that ran into its limit saw the line quiet that long:
+    // nothing more of this frame is coming. Otherwise the monitor may still
+    // be sending; the frame's limit gives it the time to finish.
+    if (ReceiveTimedOut != 1) {
+        const qint64 end = platform::MonotonicMs() + qMax(0, limitMs);
+        for (qint64 left = end - platform::MonotonicMs(); left > 0; left = end - platform::MonotonicMs())
+            platform::WaitForEvents(int(left));
+    }
+    XSerialInterface.setInBufferCount(0);
+}
+
 bool FComPort::SSSend(uint8_t b) {
     if (!XSerialInterface.Output(QByteArray(1, char(b)))) {
         platform::dialogs().MsgBox(PortMessage(), platform::MsgButtons::Ok);

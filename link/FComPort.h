@@ -85,6 +85,13 @@ public:
     // running and no port change deferred: start-up and every test begin
     // here. The port and its settings are left as they are.
     void ResetLinkState();
+    // Bytes that wait while the receive event is on came while the link was
+    // idle and belong to it (a program's return, target output): handled
+    // now, before an exchange that starts could take them for its answers.
+    void HandOverWaiting();
+    // After a failed frame: what the monitor still sends within the frame's
+    // limit answers that frame and would put the next one out of step.
+    void DiscardLateAnswers(int32_t limitMs);
 
     // ---- Monitor commands -------------------------------------------------
     using Registers = std::array<int32_t, 8>;   // r8 .. r15

@@ -13,16 +13,21 @@ namespace {
 
 // The common frame: foreground lock and receive event off for its lifetime.
 // It opens with the command byte and the first acknowledge (-1) and keeps
-// the code of the last failing step.
+// the code of the last failing step. No byte that was not sent in answer to
+// it is taken for an answer, and no answer of it is left for the next frame.
 class Frame {
 public:
     Frame(FComPort &p, uint8_t command, int32_t limit = MPreferences::Timeout) : p_(p), exchange_(p), limit_(limit) {
+        p_.HandOverWaiting();
         p_.Cmd_P();
         p_.XSerialInterface.setRThreshold(0);
+        p_.XSerialInterface.setInBufferCount(0);
         p_.SSSend(command);
         Expect(MPreferences::MessageBytes.A_ACK1, -1);
     }
     ~Frame() {
+        if (result_ != 0)
+            p_.DiscardLateAnswers(limit_);
         p_.XSerialInterface.setRThreshold(1);
         p_.Cmd_V();
     }
@@ -36,7 +41,7 @@ public:
         result_ = code;
         return false;
     }
-    void Fail(int16_t code) { result_ = code; }
+    int16_t Fail(int16_t code) { return result_ = code; }
     int16_t Result() const { return result_; }
     // The second acknowledge closes the frame (-2).
     int16_t Finish() {
@@ -117,6 +122,7 @@ int16_t FComPort::Cmd_testconnection() {
     // link: a timer tick that arrives during a wait finds the link busy.
     if (LockFlags != 0 || ExchangeRunning())
         return 0;
+    HandOverWaiting();
     Cmd_P2();
     XSerialInterface.setRThreshold(0);
     int16_t result = 0;
@@ -177,7 +183,7 @@ int16_t FComPort::Cmd_Call(int32_t absadr1, Registers &r, bool sendZero) {
     for (int i = 0; i < 10 && first < 0; ++i)
         first = SSReceive(MPreferences::Timeout);
     if (first < 0)
-        return -2;
+        return frame.Fail(-2);
     std::array<uint8_t, 16> bytes{};
     bytes[0] = uint8_t(first);
     for (int i = 1; i < 16; ++i) {
@@ -303,7 +309,7 @@ int16_t FComPort::Cmd_ReadWord(int32_t adr) {
             StoreRead(adr + 1, uint8_t(hi));
     }
     if (lo < 0 || hi < 0)
-        return -3;   // the second acknowledge is not read
+        return frame.Fail(-3);   // the second acknowledge is not read
     return frame.Finish();
 }
 
@@ -315,7 +321,7 @@ int32_t FComPort::Cmd_ReadWord_Value(int32_t adr1) {
     const int16_t lo = SSReceive(MPreferences::Timeout);
     const int16_t hi = lo >= 0 ? SSReceive(MPreferences::Timeout) : int16_t(-1);
     if (lo < 0 || hi < 0)
-        return -3;
+        return frame.Fail(-3);
     // A missing second acknowledge (-2) outweighs a wrong first one (-1).
     if (const int16_t failed = frame.Finish())
         return failed;

@@ -18,6 +18,11 @@ void FComPort::XSerialInterface_OnComm() {
     emit receiveEvent();
 }
 
+void FComPort::HandOverWaiting() {
+    if (XSerialInterface.RThreshold() > 0 && XSerialInterface.InBufferCount() > 0)
+        XSerialInterface_OnComm();
+}
+
 void FComPort::HandleReceived() {
     using namespace MRunState;
     using MPreferences::MessageBytes;
