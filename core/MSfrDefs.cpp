@@ -137,17 +137,36 @@ private:
         ++SfrCount;
     }
 
+    // A control byte is no part of a name: the cache could not hold it.
+    bool Printable(const QString &name) {
+        for (const QChar c : name)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+                Warn(QStringLiteral("a name with a control character - line ignored"));
+                return false;
+            }
+        return true;
+    }
+
     // SFR 0x<address> <name>
     void Sfr(const QString &text) {
         QString rest;
         const QString addressWord = Word(text, &rest);
-        const int32_t address = MMisc::HexToLong(addressWord.mid(2));
         const QString name = Word(rest);
         if (name.isEmpty()) {
             Warn(QStringLiteral("register without a name ignored"));
             return;
         }
-        Append(FitName(name), address, RegNumberOf(address));
+        // Only the address the line gives: never one read from half a word.
+        const int32_t address = addressWord.size() > 2 && addressWord.startsWith(QLatin1String("0X"))
+                                    ? MMisc::HexToLong(addressWord.mid(2))
+                                    : -1;
+        if (address < 0) {
+            Warn(QStringLiteral("address ") + addressWord + QStringLiteral(" of ") + name +
+                 QStringLiteral(" is no hexadecimal number 0x0 to 0xFFFFFF - line ignored"));
+            return;
+        }
+        if (Printable(name))
+            Append(FitName(name), address, RegNumberOf(address));
     }
 
     // BFLD <register>.<lo>[-<hi>] <name>, BIT and BITFLD <register>.<n> <name>
@@ -169,7 +188,7 @@ private:
                 std::swap(lo, hi);
         }
         const QString name = Word(rest);
-        if (lo < 0 || hi >= SfrBits || name.isEmpty())
+        if (lo < 0 || hi >= SfrBits || name.isEmpty() || !Printable(name))
             return;
         SfrDefinition &sfr = SfrTable[*it];
         sfr.BitWidth[lo] = uint8_t(hi - lo + 1);
@@ -248,6 +267,19 @@ bool SfrCacheRecord::Decode(const char *d, SfrDefinition &sfr) {
     return true;
 }
 
+QByteArray SfrCacheHeader::Encode(int32_t count, int64_t textSize) {
+    QByteArray h(Size, '\0');
+    std::copy(std::begin(Mark), std::end(Mark), h.begin());
+    qToLittleEndian<int32_t>(count, h.data() + 8);
+    qToLittleEndian<int64_t>(textSize, h.data() + 12);
+    return h;
+}
+
+bool SfrCacheHeader::Matches(const char *data, int32_t count, int64_t textSize) {
+    return std::equal(std::begin(Mark), std::end(Mark), data) && qFromLittleEndian<int32_t>(data + 8) == count &&
+           qFromLittleEndian<int64_t>(data + 12) == textSize;
+}
+
 QString SfrCacheName(const QString &fileName) {
     const qsizetype folderEnd =
         std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/')));
@@ -256,10 +288,10 @@ QString SfrCacheName(const QString &fileName) {
     return stem + QStringLiteral(".sb");
 }
 
-bool WriteSfrCache(const QString &cacheFileName) {
-    QByteArray content;
+bool WriteSfrCache(const QString &cacheFileName, int64_t textSize) {
     const int count = std::clamp<int>(SfrCount, 0, MaxSfrs);
-    content.reserve(qsizetype(count) * SfrCacheRecord::Size);
+    QByteArray content = SfrCacheHeader::Encode(count, textSize);
+    content.reserve(SfrCacheHeader::Size + qsizetype(count) * SfrCacheRecord::Size);
     for (int i = 0; i < count; ++i)
         content += SfrCacheRecord::Encode(SfrTable[i]);
     if (count > 0)
@@ -272,21 +304,27 @@ bool WriteSfrCache(const QString &cacheFileName) {
     return false;
 }
 
-bool ReadSfrCache(const QString &cacheFileName) {
-    QFile f(MMisc::NativePath(MMisc::AppPath(cacheFileName)));
-    if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+bool ReadSfrCache(const QString &cacheFileName, int64_t textSize) {
+    const QString path = MMisc::AppPath(cacheFileName);
+    if (!MMisc::SpecialFileKind(path).isEmpty())
+        return false;
+    QFile f(MMisc::NativePath(path));
+    // Every record but the last is whole; the last may lack its two unused
+    // bytes. A file larger than the largest table is never read.
+    const qint64 size = f.size();
+    const qint64 body = size - SfrCacheHeader::Size;
+    const qint64 records = (body + SfrCacheRecord::Size - SfrCacheRecord::WrittenSize) / SfrCacheRecord::Size;
+    const qint64 tail = body - (records - 1) * SfrCacheRecord::Size;
+    if (body <= 0 || records < 1 || records > MaxSfrs ||
+        (tail != SfrCacheRecord::Size && tail != SfrCacheRecord::WrittenSize) || !f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray all = f.readAll();
-    // Every record but the last is whole; the last may lack its two unused
-    // bytes.
-    const qsizetype records = (all.size() + SfrCacheRecord::Size - SfrCacheRecord::WrittenSize) / SfrCacheRecord::Size;
-    const qsizetype tail = all.size() - (records - 1) * SfrCacheRecord::Size;
-    if (records < 1 || records > MaxSfrs ||
-        (tail != SfrCacheRecord::Size && tail != SfrCacheRecord::WrittenSize))
+    if (all.size() != size || !SfrCacheHeader::Matches(all.constData(), int32_t(records), textSize))
         return false;
+    const char *const first = all.constData() + SfrCacheHeader::Size;
     std::vector<SfrDefinition> read(static_cast<size_t>(records));
     for (qsizetype i = 0; i < records; ++i) {
-        if (!SfrCacheRecord::Decode(all.constData() + i * SfrCacheRecord::Size, read[size_t(i)]))
+        if (!SfrCacheRecord::Decode(first + i * SfrCacheRecord::Size, read[size_t(i)]))
             return false;
         // The table was written sorted by name.
         if (i > 0 && read[size_t(i)].Name < read[size_t(i - 1)].Name)
@@ -311,8 +349,9 @@ void ReadSfrDefinitions(const QString &fileName) {
     // An equal time does not count: the text may have changed within the
     // clock's resolution.
     const QDateTime cacheDate = MMisc::FileDate(cacheName);
+    const int64_t textSize = MMisc::FileSize(fileName);
     if (cacheDate.isValid() && cacheDate > MMisc::FileDate(fileName)) {
-        if (ReadSfrCache(cacheName)) {
+        if (ReadSfrCache(cacheName, textSize)) {
             // PENDING(FSfr.get_preferences): refresh the SFR chooser's list.
             return;
         }
@@ -331,7 +370,7 @@ void ReadSfrDefinitions(const QString &fileName) {
     parser.AddFixed(QStringLiteral("ONES"), 0xFF1E, 0x8F);
     std::stable_sort(SfrTable.begin(), SfrTable.begin() + SfrCount,
                      [](const SfrDefinition &a, const SfrDefinition &b) { return a.Name < b.Name; });
-    WriteSfrCache(cacheName);
+    WriteSfrCache(cacheName, textSize);
     // PENDING(FSfr.get_preferences): refresh the SFR chooser's list.
 }
 

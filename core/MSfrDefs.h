@@ -40,6 +40,18 @@ struct SfrCacheRecord {
     static bool Decode(const char *data, SfrDefinition &sfr);
 };
 
+// The cache file's header, before its records: a mark that no record starts
+// with (a name's first byte is no control byte), so a cache of the older
+// form without a header is rebuilt, never misread; the number of records;
+// the size of the definition text they were built from.
+struct SfrCacheHeader {
+    static constexpr int Size = 20;
+    static constexpr char Mark[8] = {'\0', 'S', 'F', 'R', 'S', 'B', '1', '\n'};
+    static QByteArray Encode(int32_t count, int64_t textSize);
+    // False unless the bytes are a header with this count and text size.
+    static bool Matches(const char *data, int32_t count, int64_t textSize);
+};
+
 // The cache's name: the definition file's extension replaced by "sb".
 QString SfrCacheName(const QString &fileName);
 
@@ -47,11 +59,13 @@ QString SfrCacheName(const QString &fileName);
 // unless absolute) or, when the cache beside it is newer and sound, from the
 // cache. A missing file gives an empty table.
 void ReadSfrDefinitions(const QString &fileName);
-// False when the file could not be written (reported).
-bool WriteSfrCache(const QString &cacheFileName);
+// Writes the table with the size of the text it was read from; false when
+// the file could not be written (reported).
+bool WriteSfrCache(const QString &cacheFileName, int64_t textSize);
 // Replaces the table by the cache's records; false (table untouched) when
-// the file is missing, of another size or holds a damaged record.
-bool ReadSfrCache(const QString &cacheFileName);
+// the file is missing or no file, its header, record count and size do not
+// agree with each other and with the text's size, or a record is damaged.
+bool ReadSfrCache(const QString &cacheFileName, int64_t textSize);
 
 // Lookups over records 0 to SfrCount - 1; the first match wins; -1 for none.
 int32_t GetSfrAddress(const QString &name);   // name without regard to case

@@ -49,7 +49,8 @@ TEST_F(ShippedDefinitions, CatalogueAndSfrFilesReadWithoutAWarning) {
             EXPECT_GE(MPreferences::GetSfrIndex(reg), 0) << name << ": " << reg;
         const std::vector<MPreferences::SfrDefinition> parsed(MPreferences::SfrTable.begin(),
                                                               MPreferences::SfrTable.begin() + MPreferences::SfrCount);
-        ASSERT_TRUE(MPreferences::ReadSfrCache(MPreferences::SfrCacheName(t.SfrFile))) << name;
+        ASSERT_TRUE(MPreferences::ReadSfrCache(MPreferences::SfrCacheName(t.SfrFile), MMisc::FileSize(t.SfrFile)))
+            << name;
         EXPECT_TRUE(std::equal(parsed.begin(), parsed.end(), MPreferences::SfrTable.begin(),
                                MPreferences::SfrTable.begin() + MPreferences::SfrCount))
             << name;

@@ -92,8 +92,6 @@ TEST_F(SfrDefs, LineGrammar) {
         {"SFR 0xFF10 PSW\nBIT PSW.0 SFRBIT\nSFR 0xFF12 BITCON.X", {"BITCON.X FF12 89", "PSW FF10 88 0:1:SFRBIT"}},
         {"SFR 0xFF10 PSW\nBFLD PSW.0-3 BITFLDX", {"PSW FF10 88 0:4:BITFLDX"}},
         {"SFR 0xFF10 XBFLD\nBFLD XBFLD.0-3 SFRF", {"XBFLD FF10 88 0:4:SFRF"}},
-        // Address digits that HexToLong refuses: the register stays, at -1.
-        {"SFR 0xZZ Q", {"Q FFFFFFFF 00 X"}},
         {"SFR 0xFF1C ZEROS\nSFR 0xFF10 PSW", {"PSW FF10 88"}},
         {"SFR 0xFF10 B\nSFR 0xFF12 A\nSFR 0xFF14 B", {"A FF12 89", "B FF10 88", "B FF14 8A"}},
         {"nothing here\n\nREG 0xFF10 R", {}},
@@ -106,6 +104,39 @@ TEST_F(SfrDefs, LineGrammar) {
     }
     Read("SFR 0xFF1C ZEROS");
     EXPECT_EQ(MPreferences::SfrCount, 2);
+}
+
+TEST_F(SfrDefs, LinesThatWouldMisplaceARegisterOrDamageTheCacheAreRefused) {
+    struct Case {
+        const char *file;
+        QStringList table;
+        QString warning;   // after "*WARNING: File SFRDEF\\T.SFR line "
+    };
+    const QString noNumber = QStringLiteral(" is no hexadecimal number 0x0 to 0xFFFFFF - line ignored");
+    const QString control = QStringLiteral("a name with a control character - line ignored");
+    const Case cases[] = {
+        {"SFR 0xZZ Q", {}, "1: address 0XZZ of Q" + noNumber},
+        {"SFR 0x Q", {}, "1: address 0X of Q" + noNumber},
+        {"SFR FF10 PSW", {}, "1: address FF10 of PSW" + noNumber},
+        {"SFR 0x1000000 BIG", {}, "1: address 0X1000000 of BIG" + noNumber},
+        {"SFR 0xFF12 SP\nSFR 0xFF10 P\x01SW", {"SP FF12 89"}, "2: " + control},
+        {"SFR 0xFF10 PSW\nBIT PSW.3 O\x1B" "V\nBFLD PSW.12-15 IL\x7F" "VL", {"PSW FF10 88"},
+         "2: " + control + "\r\n*WARNING: File SFRDEF\\T.SFR line 3: " + control},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        TerminalLog::instance().ClearTerminal();
+        Read(c.file);
+        EXPECT_EQ(Lines(Table()), Lines(c.table));
+        EXPECT_EQ(Terminal(), "*WARNING: File SFRDEF\\T.SFR line " + c.warning + "\r\n");
+        // What was taken goes through the cache unchanged, without a word.
+        const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
+        TerminalLog::instance().ClearTerminal();
+        SetAge(kDef, 100);
+        MPreferences::ReadSfrDefinitions(kDef);
+        EXPECT_EQ(Snapshot(), parsed);
+        EXPECT_EQ(Terminal(), "");
+    }
 }
 
 TEST_F(SfrDefs, MissingFileEmptiesTheTableWithTheOneLine) {
@@ -126,8 +157,12 @@ TEST_F(SfrDefs, CacheNameReplacesTheExtension) {
 TEST_F(SfrDefs, CacheRecordsHaveTheFixedLayout) {
     Read("SFR 0xFF10 PSW\nBFLD PSW.12-15 ILVL\nSFR 0xF000 X");
     const QByteArray cache = ReadFile("SFRDEF/T.sb");
-    ASSERT_EQ(cache.size(), 4 * 619 - 2);   // ONES PSW X ZEROS; the last lacks 2 bytes
-    const char *psw = cache.constData() + 619;
+    ASSERT_EQ(cache.size(), 20 + 4 * 619 - 2);   // header, ONES PSW X ZEROS; the last lacks 2 bytes
+    // The header: a mark no record begins with, the count, the text's size.
+    EXPECT_EQ(cache.left(8), QByteArray("\0SFRSB1\n", 8));
+    EXPECT_EQ(qFromLittleEndian<int32_t>(cache.constData() + 8), 4);
+    EXPECT_EQ(qFromLittleEndian<int64_t>(cache.constData() + 12), ReadFile("SFRDEF/T.SFR").size());
+    const char *psw = cache.constData() + 20 + 619;
     EXPECT_EQ(QByteArray(psw, 32), QByteArray("PSW").leftJustified(32, ' '));
     EXPECT_EQ(qFromLittleEndian<int32_t>(psw + 32), 0xFF10);
     EXPECT_EQ(qFromLittleEndian<int16_t>(psw + 36), 0x88);
@@ -135,7 +170,7 @@ TEST_F(SfrDefs, CacheRecordsHaveTheFixedLayout) {
     EXPECT_EQ(QByteArray(psw + 38, 32), QByteArray(32, ' '));
     EXPECT_EQ(psw[550 + 12], 4);
     EXPECT_EQ(qFromLittleEndian<uint16_t>(psw + 615), 0);
-    const char *x = cache.constData() + 2 * 619;
+    const char *x = cache.constData() + 20 + 2 * 619;
     EXPECT_EQ(qFromLittleEndian<uint16_t>(x + 615), 0xFFFF);
 }
 
@@ -143,8 +178,9 @@ TEST_F(SfrDefs, ANewerCacheIsReadAndAnOlderOrEqualOneIsNot) {
     const QByteArray original = "SFR 0xFF10 PSW\nBIT PSW.3 V\n";
     Read(original);
     const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
-    // The text changes, but the cache is newer: it answers, record for record.
-    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SP\n");
+    // The text changes, but the cache is newer and was built from a text of
+    // this size: it answers, record for record.
+    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SP\nBIT SP.3 VVV\n");
     SetAge(kDef, 100);
     MPreferences::ReadSfrDefinitions(kDef);
     EXPECT_EQ(Snapshot(), parsed);
@@ -157,7 +193,7 @@ TEST_F(SfrDefs, ANewerCacheIsReadAndAnOlderOrEqualOneIsNot) {
     ASSERT_TRUE(cache.setFileTime(when, QFileDevice::FileModificationTime));
     cache.close();
     MPreferences::ReadSfrDefinitions(kDef);
-    EXPECT_EQ(Lines(Table()), "SP FF12 89");
+    EXPECT_EQ(Lines(Table()), "SP FF12 89 3:1:VVV");
     // A text edited after its cache is parsed again.
     WriteFile("SFRDEF/T.SFR", original);
     SetAge(kCache, 100);
@@ -171,28 +207,34 @@ TEST_F(SfrDefs, ADamagedCacheIsRebuiltFromTheText) {
     Read(text);
     const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
     const QByteArray good = ReadFile("SFRDEF/T.sb");
-    ASSERT_EQ(good.size(), 4 * 619 - 2);
+    constexpr int H = 20;   // the header
+    ASSERT_EQ(good.size(), H + 4 * 619 - 2);
     auto patched = [&good](int at, QByteArray bytes) {
         QByteArray c = good;
         c.replace(at, bytes.size(), bytes);
         return c;
     };
     QByteArray unsorted = good;
-    std::swap_ranges(unsorted.begin(), unsorted.begin() + 619, unsorted.begin() + 619);
+    std::swap_ranges(unsorted.begin() + H, unsorted.begin() + H + 619, unsorted.begin() + H + 619);
     const struct {
         const char *what;
         QByteArray cache;
     } cases[] = {
         {"empty", QByteArray()},
         {"one byte short", good.left(good.size() - 1)},
-        {"half a record", good.left(619 + 300)},
+        {"half a record", good.left(H + 619 + 300)},
+        {"cut at a record boundary", good.left(H + 3 * 619)},
+        {"the older form without a header", good.mid(H)},
+        {"a header that counts one more", patched(8, QByteArray::fromHex("05000000"))},
+        {"a header of a text of another size", patched(12, QByteArray::fromHex("6300000000000000"))},
+        {"a header without its mark", patched(0, "X")},
         {"a longer record size", QByteArray(4 * 620, ' ')},
         {"zeros", QByteArray(good.size(), '\0')},
-        {"a name of control bytes", patched(619, QByteArray(32, '\x01'))},
-        {"a blank name", patched(619, QByteArray(32, ' '))},
-        {"extended flag neither 0 nor FFFF", patched(619 + 615, QByteArray::fromHex("0100"))},
-        {"register number of another address", patched(619 + 36, QByteArray::fromHex("1000"))},
-        {"a field past bit 15", patched(619 + 550 + 12, "\x05")},
+        {"a name of control bytes", patched(H + 619, QByteArray(32, '\x01'))},
+        {"a blank name", patched(H + 619, QByteArray(32, ' '))},
+        {"extended flag neither 0 nor FFFF", patched(H + 619 + 615, QByteArray::fromHex("0100"))},
+        {"register number of another address", patched(H + 619 + 36, QByteArray::fromHex("1000"))},
+        {"a field past bit 15", patched(H + 619 + 550 + 12, "\x05")},
         {"records out of order", unsorted},
     };
     for (const auto &c : cases) {
@@ -210,7 +252,7 @@ TEST_F(SfrDefs, ACacheWithTwoUnusedBytesAfterItsLastRecordIsRead) {
     Read("SFR 0xFF10 PSW\n");
     const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
     WriteFile("SFRDEF/T.sb", ReadFile("SFRDEF/T.sb") + QByteArray(2, '\0'));
-    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SP\n");
+    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SPX\n");
     SetAge(kDef, 100);
     MPreferences::ReadSfrDefinitions(kDef);
     EXPECT_EQ(Snapshot(), parsed);
@@ -257,7 +299,7 @@ TEST_F(SfrDefs, ParsedAndCachedTablesAreTheSame) {
     Read("SFR 0xFF10 PSW\nBIT PSW.0 C\nBIT PSW.1 V flag\nBFLD PSW.12-15 ILVL\nSFR 0xF1C0 EXICON\n"
          "BFLD EXICON.0-1 EXI0ES\n");
     const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
-    ASSERT_TRUE(MPreferences::ReadSfrCache(kCache));
+    ASSERT_TRUE(MPreferences::ReadSfrCache(kCache, MMisc::FileSize(kDef)));
     EXPECT_EQ(Snapshot(), parsed);
 }
 
