@@ -3,6 +3,7 @@
 // operations are refused while another runs, the status bar and the
 // configurable buttons draw what the model decides, and the command line
 // hands shell commands to the executor.
+#include "core/MKernel.h"
 #include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
@@ -146,7 +147,12 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
         {{"UTargetRelocate"}, none, [this] { return dialogs.shown.contains("Relocate Monitor to Address:"); }},
         {{"BProgram"}, none, box("Flash programming")},
         {{"BErase", "BStatus", "BProtect", "BUnprotect", "BLock", "BUnlock"}, none, box("The flash dialog")},
-        {{"BASC02ASC1"}, none, box("Switching to the second serial channel")},
+        {{"BASC02ASC1"},
+         [this] {
+             MKernel::AddFeature("ASC02ASC1", -1);
+             dialogs.msgAnswers = {platform::MsgResult::Cancel};
+         },
+         [this] { return dialogs.shown.contains("Communication from ASC0 to ASC1 !"); }},
         {{"USettingsInterface"}, none, box("The communication settings dialog")},
         {{"USettingsTerminal"}, none, box("The terminal settings dialog")},
         {{"USettingsKernel"}, none, box("The kernel dialog")},

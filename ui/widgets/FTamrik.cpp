@@ -8,6 +8,7 @@
 #include "link/FComPort.h"
 #include "link/MConnect.h"
 #include "link/MResetConfig.h"
+#include "link/MTargetCalls.h"
 #include "link/MTransfers.h"
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
@@ -615,7 +616,7 @@ void FTamrik::Run(const QString &name) {
         // The lock operation started from the dialog checks the link itself.
         a.insert("BLock", flash("The flash dialog", false));
         a.insert("BUnlock", flash("The flash dialog", true));
-        a.insert("BASC02ASC1", dialog("Switching to the second serial channel"));
+        a.insert("BASC02ASC1", {true, [](FTamrik &) { MCommands::SwitchToAsc1(); }});
 
         a.insert("USettingsInterface", {false, [](FTamrik &) {
                                             FComPort::instance().get_preferences();
