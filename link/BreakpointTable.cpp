@@ -6,13 +6,13 @@ class EmptyBreakpointTable final : public BreakpointTable {
 public:
     int32_t CurrentPC() const override { return currentPC_; }
     void SetCurrentPC(int32_t address) override { currentPC_ = address; }
-    int32_t BreakpointCount() const override { return 0; }
+    int32_t TemporaryBreakpoint() const override { return -1; }
+    void DropTemporaryBreakpoint() override {}
     int16_t FindBreakpoint(int32_t) const override { return -1; }
     void SetBreakpoint(int32_t) override {}
-    void RestoreBreakpoint(int32_t) override {}
-    void DropLastBreakpoint() override {}
-    void RemoveBreakpoint(int32_t) override {}
     void RefreshDisassembler() override {}
+    void PatchOutgoing(int32_t, QByteArray &) override {}
+    void UnpatchIncoming(int32_t, QByteArray &) const override {}
 
 private:
     int32_t currentPC_ = 0;

@@ -113,9 +113,10 @@ public:
     int32_t Cmd_ReadWord_Value(int32_t adr1);
     // 0; -1 no such SFR; -2 not connected; -3 the read failed.
     int16_t cmd_readsfr(const QString &name);
-    int32_t cmd_readgpr(int16_t number);
-    int32_t cmd_pop(bool changeStackpointer = false);
-    int32_t cmd_pop2nd(bool changeStackpointer = false);
+    // `ok`, when given, tells whether every frame of the read succeeded.
+    int32_t cmd_readgpr(int16_t number, bool *ok = nullptr);
+    int32_t cmd_pop(bool changeStackpointer = false, bool *ok = nullptr);
+    int32_t cmd_pop2nd(bool changeStackpointer = false, bool *ok = nullptr);
 
     // ---- Second serial channel ----------------------------------------------
     // The switch command on the first channel: 0, -1 cancelled, -2 no
@@ -173,7 +174,6 @@ private:
     // A stop reported while the debugger runs the target; queued after the
     // receive event and run only while no other exchange holds the link.
     void HandleStop();
-    void ReArm(class BreakpointTable &table);
     // Blocks in the event loop until `needed` bytes wait, the receive event
     // fires (flag 2) or the limit passes (flag 1). With `inactivity` the limit
     // starts again whenever more bytes arrive.

@@ -8,6 +8,7 @@
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSfrDefs.h"
+#include "link/BreakpointTable.h"
 
 namespace {
 
@@ -220,12 +221,12 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
         SendAddress(adr);
         SendWord(length);
         QByteArray data(length, Qt::Uninitialized);
+        for (int32_t i = 0; i < length; ++i)
+            data[i] = char(MMemory::GetByte(adr + i));
+        breakpointTable().PatchOutgoing(adr, data);
         uint8_t checksum = 0;
-        for (int32_t i = 0; i < length; ++i) {
-            const uint8_t b = MMemory::GetByte(adr + i);
-            data[i] = char(b);
-            checksum ^= b;
-        }
+        for (const char b : data)
+            checksum ^= uint8_t(b);
         SSSendN(data, length);
         confirmed = frame.ConfirmBlock(checksum);
         result = frame.Result();
@@ -252,11 +253,12 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
         if (SSReceiveN(data, length, MPreferences::Timeout) != 0) {
             frame.Fail(-3);   // nothing of a partial block is stored
         } else {
+            for (const char b : data)
+                checksum ^= uint8_t(b);
+            breakpointTable().UnpatchIncoming(adr, data);
             for (int32_t i = 0; i < length; ++i) {
-                const uint8_t b = uint8_t(data.at(i));
-                MMemory::PutByte(adr + i, b);
+                MMemory::PutByte(adr + i, uint8_t(data.at(i)));
                 MMemory::SetDefined(adr + i, true);
-                checksum ^= b;
             }
             stored = true;
         }
@@ -301,12 +303,14 @@ int16_t FComPort::Cmd_ReadWord(int32_t adr) {
     Frame frame(*this, MPreferences::C_READ_WORD);
     SendAddress(adr);
     const int16_t lo = SSReceive(MPreferences::Timeout);
-    int16_t hi = -1;
+    const int16_t hi = lo >= 0 ? SSReceive(MPreferences::Timeout) : int16_t(-1);
     if (lo >= 0) {
-        StoreRead(adr, uint8_t(lo));
-        hi = SSReceive(MPreferences::Timeout);
+        QByteArray word(1, char(lo));
         if (hi >= 0)
-            StoreRead(adr + 1, uint8_t(hi));
+            word += char(hi);
+        breakpointTable().UnpatchIncoming(adr, word);
+        for (qsizetype i = 0; i < word.size(); ++i)
+            StoreRead(adr + int32_t(i), uint8_t(word.at(i)));
     }
     if (lo < 0 || hi < 0)
         return frame.Fail(-3);   // the second acknowledge is not read
@@ -347,13 +351,17 @@ int16_t FComPort::cmd_readsfr(const QString &name) {
     return read == 0 ? 0 : -3;
 }
 
-int32_t FComPort::cmd_readgpr(int16_t number) {
+int32_t FComPort::cmd_readgpr(int16_t number, bool *ok) {
+    if (ok)
+        *ok = false;
     const int32_t cpAddress = MPreferences::GetSfrAddress(QStringLiteral("CP"));
     if (cpAddress < 0)
         return 0;   // no such register in the table: nothing to read
-    Cmd_Read(cpAddress, 2);
+    const bool cpRead = Cmd_Read(cpAddress, 2) == 0;
     const int32_t cp = ImageWord(cpAddress);
-    Cmd_Read(cp + 2 * number, 2);
+    const bool registerRead = Cmd_Read(cp + 2 * number, 2) == 0;
+    if (ok)
+        *ok = cpRead && registerRead;
     return ImageWord(cp + 2 * number);
 }
 
@@ -378,5 +386,5 @@ int32_t FComPort::StackWord(int32_t offset, bool changeStackpointer, bool *ok) {
     return value;
 }
 
-int32_t FComPort::cmd_pop(bool changeStackpointer) { return StackWord(0, changeStackpointer); }
-int32_t FComPort::cmd_pop2nd(bool changeStackpointer) { return StackWord(2, changeStackpointer); }
+int32_t FComPort::cmd_pop(bool changeStackpointer, bool *ok) { return StackWord(0, changeStackpointer, ok); }
+int32_t FComPort::cmd_pop2nd(bool changeStackpointer, bool *ok) { return StackWord(2, changeStackpointer, ok); }

@@ -10,6 +10,18 @@
 #include "core/TerminalLog.h"
 #include "link/BreakpointTable.h"
 
+namespace {
+
+// The debugger runs the target: after Go, a step, a pass over a breakpoint,
+// a step from a breakpoint. A driver's call or a user program never stops
+// at a breakpoint of the debugger's.
+bool DebuggerRuns(int16_t state) {
+    using namespace MRunState;
+    return state >= RunningAfterGo && state <= SteppingFromBreakpoint;
+}
+
+} // namespace
+
 void FComPort::XSerialInterface_OnComm() {
     // Ends a foreground wait pending below this event at once.
     ReceiveTimedOut = 2;
@@ -35,7 +47,7 @@ void FComPort::HandleReceived() {
         XSerialInterface.setInBufferCount(0);
         return;
     }
-    if (b == MessageBytes.A_APPLICATION_STARTED && TargetState() > UserProgramRunning) {
+    if (b == MessageBytes.A_APPLICATION_STARTED && DebuggerRuns(TargetState())) {
         // The stop reads the target's stack with monitor frames: never from
         // inside this event, which may run nested in another wait.
         XSerialInterface.setRThreshold(0);
@@ -59,7 +71,7 @@ void FComPort::HandleReceived() {
 void FComPort::HandleStop() {
     using namespace MRunState;
     const int16_t state = TargetState();
-    if (state <= UserProgramRunning) {
+    if (!DebuggerRuns(state)) {
         // Disconnected meanwhile: nothing stopped that we still follow.
         XSerialInterface.setRThreshold(1);
         return;
@@ -77,39 +89,34 @@ void FComPort::HandleStop() {
         Text2Buffer(QStringLiteral("*ERROR: Target stop: the stack could not be read") + MMisc::NewLine());
         return;
     }
-    const int32_t pc = csp * 65536 + ip - 4;
+    // The call sits 4 bytes before the return offset, in the same segment:
+    // the offset wraps within its 64 KiB, the segment has 8 bits.
+    const int32_t pc = ((csp & 0xFF) << 16) | ((ip - 4) & 0xFFFF);
     BreakpointTable &table = breakpointTable();
-    if (state == Stepping || state == SteppingFromBreakpoint) {
-        const int32_t last = table.BreakpointCount() - 1;
-        if (last >= 0) {
-            table.RestoreBreakpoint(last);
-            table.DropLastBreakpoint();
-        }
-        if (state == SteppingFromBreakpoint)
-            ReArm(table);
+    // The temporary breakpoint goes first, so that re-arming a breakpoint
+    // whose patch it overlaps cannot be undone by its restore.
+    const bool atTemporary = table.TemporaryBreakpoint() == pc;
+    if (table.TemporaryBreakpoint() >= 0)
+        table.DropTemporaryBreakpoint();
+    if (state == PassingBreakpoint || state == SteppingFromBreakpoint) {
+        // The breakpoint at CurrentPC, lifted for the run, is set again.
+        const int16_t index = table.FindBreakpoint(table.CurrentPC());
+        if (index >= 0)
+            table.SetBreakpoint(index);
     }
-    if (state != PassingBreakpoint) {
-        table.SetCurrentPC(pc);
-        table.RefreshDisassembler();
-        if (MPreferences::RefreshSfr != 0)
-            mainView().RefreshSfrWindow();
-        SetTargetState(Connected);
-        return;
-    }
-    // Passed the breakpoint at CurrentPC: arm it again, lift the temporary
-    // one behind it and run on.
-    ReArm(table);
-    if (table.FindBreakpoint(pc) >= 0)
-        table.RemoveBreakpoint(pc);
-    SetTargetState(RunningAfterGo);
-    if (Cmd_Jmp(pc) != 0)
+    if (state == PassingBreakpoint && atTemporary) {
+        // Past the breakpoint: run on, the user sees no stop.
+        SetTargetState(RunningAfterGo);
+        if (Cmd_Jmp(pc) == 0)
+            return;
+        // The monitor still holds the target there: a stop after all.
         Text2Buffer(QStringLiteral("*ERROR: Target could not be started again at ") + MMisc::HexPad(pc, 6) +
                     MMisc::NewLine());
-}
-
-// The breakpoint at CurrentPC, lifted for a step or a pass, is set again.
-void FComPort::ReArm(BreakpointTable &table) {
-    const int16_t index = table.FindBreakpoint(table.CurrentPC());
-    if (index >= 0)
-        table.SetBreakpoint(index);
+    }
+    // Any other stop, also a pass that met a breakpoint of the user's.
+    table.SetCurrentPC(pc);
+    table.RefreshDisassembler();
+    if (MPreferences::RefreshSfr != 0)
+        mainView().RefreshSfrWindow();
+    SetTargetState(Connected);
 }

@@ -64,6 +64,7 @@ TEST_F(ReceiveEvent, FirstByteStateAndDisplayModeDecideWhatIsShown) {
         {"stop byte while connected", Connected, {QByteArray(1, char(started))}, 0, QString(QChar(0x03)), Connected},
         {"text while the debugger runs", RunningAfterGo, {hi}, 0, "Hi", RunningAfterGo},
         {"A_ACK2 while a driver runs", DriverRunning, {QByteArray(1, char(ack2))}, 1, "EA ", DriverRunning},
+        {"stop byte while a driver runs", DriverRunning, {QByteArray(1, char(started))}, 1, "03 ", DriverRunning},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,22 +116,21 @@ public:
         calls << QStringLiteral("SetCurrentPC %1").arg(address, 0, 16);
         pc = address;
     }
-    int32_t BreakpointCount() const override { return int32_t(addresses.size()); }
+    int32_t TemporaryBreakpoint() const override { return temporary ? addresses.last() : -1; }
+    void DropTemporaryBreakpoint() override {
+        calls << QStringLiteral("DropTemporary");
+        addresses.removeLast();
+        temporary = false;
+    }
     int16_t FindBreakpoint(int32_t address) const override { return int16_t(addresses.indexOf(address)); }
     void SetBreakpoint(int32_t index) override { calls << QStringLiteral("Set %1").arg(index); }
-    void RestoreBreakpoint(int32_t index) override { calls << QStringLiteral("Restore %1").arg(index); }
-    void DropLastBreakpoint() override {
-        calls << QStringLiteral("DropLast");
-        addresses.removeLast();
-    }
-    void RemoveBreakpoint(int32_t address) override {
-        calls << QStringLiteral("Remove %1").arg(address, 0, 16);
-        addresses.removeAll(address);
-    }
+    void PatchOutgoing(int32_t, QByteArray &) override {}
+    void UnpatchIncoming(int32_t, QByteArray &) const override {}
     void RefreshDisassembler() override { calls << QStringLiteral("RefreshDisassembler"); }
 
     int32_t pc = 0;
     QList<int32_t> addresses;
+    bool temporary = false;   // the last address is the temporary breakpoint
     QStringList calls;
 };
 
@@ -166,26 +166,34 @@ TEST_F(StopReport, EachRunningStateEndsItsStopItsOwnWay) {
     struct Case {
         const char *name;
         int16_t state;
-        QList<int32_t> breakpoints;   // the last one is the temporary one of a step or pass
+        QList<int32_t> breakpoints;
+        bool temporary;   // the last one is the temporary one of a step or pass
         QStringList calls;
         int16_t stateAfter;
         int32_t pcAfter;
     };
     const int32_t pc = 0x020200, before = 0x0201F0;
+    const QStringList stop{"SetCurrentPC 20200", "RefreshDisassembler"};
     const Case cases[] = {
-        {"after Go", RunningAfterGo, {before}, {"SetCurrentPC 20200", "RefreshDisassembler"}, Connected, pc},
-        {"a step", Stepping, {0x030000, pc},
-         {"Restore 1", "DropLast", "SetCurrentPC 20200", "RefreshDisassembler"}, Connected, pc},
-        {"a step from a breakpoint", SteppingFromBreakpoint, {before, pc},
-         {"Restore 1", "DropLast", "Set 0", "SetCurrentPC 20200", "RefreshDisassembler"}, Connected, pc},
-        {"a step without its entry", Stepping, {}, {"SetCurrentPC 20200", "RefreshDisassembler"}, Connected, pc},
-        {"a driver", DriverRunning, {}, {"SetCurrentPC 20200", "RefreshDisassembler"}, Connected, pc},
-        {"passing a breakpoint", PassingBreakpoint, {before, pc}, {"Set 0", "Remove 20200"}, RunningAfterGo, before},
+        {"after Go", RunningAfterGo, {before}, false, stop, Connected, pc},
+        {"a step", Stepping, {0x030000, pc}, true, QStringList{"DropTemporary"} + stop, Connected, pc},
+        {"a step from a breakpoint", SteppingFromBreakpoint, {before, pc}, true,
+         QStringList{"DropTemporary", "Set 0"} + stop, Connected, pc},
+        {"a step to a breakpoint of the user's", Stepping, {pc}, false, stop, Connected, pc},
+        {"a step that ran past its temporary one", Stepping, {pc, 0x030000}, true,
+         QStringList{"DropTemporary"} + stop, Connected, pc},
+        {"passing a breakpoint", PassingBreakpoint, {before, pc}, true, {"DropTemporary", "Set 0"}, RunningAfterGo,
+         before},
+        {"a pass that meets a breakpoint of the user's", PassingBreakpoint, {before, pc}, false,
+         QStringList{"Set 0"} + stop, Connected, pc},
+        {"a pass stopped elsewhere than its temporary one", PassingBreakpoint, {before, pc, 0x030000}, true,
+         QStringList{"DropTemporary", "Set 0"} + stop, Connected, pc},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         table.pc = before;
         table.addresses = c.breakpoints;
+        table.temporary = c.temporary;
         table.calls.clear();
         StopAt(pc, c.state);
         link_->target().clearFrames();
@@ -196,7 +204,7 @@ TEST_F(StopReport, EachRunningStateEndsItsStopItsOwnWay) {
         EXPECT_EQ(table.pc, c.pcAfter);
         // Both stack words were taken off: the stack is as before the call.
         EXPECT_EQ(link_->target().word(0xFE12), 0xFC00);
-        if (c.state == PassingBreakpoint) {
+        if (c.stateAfter == RunningAfterGo) {
             ASSERT_TRUE(WaitUntil([&] { return link_->target().lastRunAddress() == quint32(pc); }));
             EXPECT_EQ(link_->target().frames().last().command, MPreferences::MessageBytes.C_GO);
         }
@@ -214,6 +222,14 @@ TEST_F(StopReport, TheStopAddressComesFromTheStackAndTheStackPointerMovesBack) {
     EXPECT_EQ(link_->target().word(0xFBFE), 0x0002);
     EXPECT_EQ(link_->target().word(0xFE12), 0xFC00);
     EXPECT_EQ(table.pc, 0x020200);
+}
+
+TEST_F(StopReport, TheStopAddressStaysInTheSegmentOfTheCall) {
+    // A break call in the last word of a segment returns to offset 0002.
+    StopAt(0x02FFFE, RunningAfterGo);
+    ASSERT_TRUE(WaitUntil([] { return MRunState::TargetState() == MRunState::Connected; }));
+    EXPECT_EQ(link_->target().word(0xFBFC), 0x0002);
+    EXPECT_EQ(table.pc, 0x02FFFE);
 }
 
 TEST_F(StopReport, AStopReportedJustBeforeAnotherExchangeIsHandledAfterIt) {
