@@ -651,9 +651,9 @@ void SimTarget::runProgram(quint32 address) {
         return;
     }
     auto it = routines_.constFind(address);
-    const RoutineResult r = it != routines_.constEnd()
-                                ? (*it)(*this, address, Registers{})
-                                : RoutineResult{Registers{}, std::max(0, opt_.programRunMs), opt_.programRunMs >= 0};
+    const RoutineResult r = it != routines_.constEnd() ? (*it)(*this, address, Registers{})
+                            : program_ ? program_(*this, address, Registers{})
+                                       : RoutineResult{Registers{}, std::max(0, opt_.programRunMs), opt_.programRunMs >= 0};
     setState(State::ProgramRunning);
     if (!r.output.isEmpty())
         answer(r.output, false);
@@ -672,11 +672,12 @@ void SimTarget::runProgram(quint32 address) {
 // The far call of a break patch: CSP, then the offset after the 4-byte call,
 // go on the system stack; the monitor it enters says so and serves commands.
 void SimTarget::breakStop(quint32 at) {
-    const quint32 back = (at + 4) & kAddressMask;
+    // The instruction pointer wraps within the segment of the call.
+    const quint16 back = quint16((at & 0xFFFF) + 4);
     const quint16 sp = quint16(word(opt_.spAddress) - 4);
     setWord(opt_.spAddress, sp);
-    setWord(sp, quint16(back & 0xFFFF));
-    setWord(quint16(sp + 2), quint16(back >> 16));
+    setWord(sp, back);
+    setWord(quint16(sp + 2), quint16((at & kAddressMask) >> 16));
     setState(State::Monitor);
     ack(opt_.bytes.applicationStarted);
 }

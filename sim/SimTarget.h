@@ -151,6 +151,9 @@ public:
 
     // Code at an address, run by a call, a jump, or a reset (address 0).
     void setRoutine(quint32 address, Routine routine);
+    // What a jump or a reset runs where no routine is set (the control-flow
+    // model, sim/CodeFollower.h); without it a program runs programRunMs.
+    void setProgram(Routine program) { program_ = std::move(program); }
 
     quint32 monitorStart() const { return monitorStart_; }
     quint32 monitorEnd() const { return monitorStart_ + quint32(monitorImage_.size()) - 1; }
@@ -221,6 +224,7 @@ private:
     State state_ = State::Bootstrap;
     QHash<quint32, QByteArray> pages_;  // 64 KB pages on first write
     QHash<quint32, Routine> routines_;
+    Routine program_;
 
     QByteArray loading_;
     QByteArray loaderReceived_;
