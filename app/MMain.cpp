@@ -14,6 +14,7 @@
 #include "core/MSelections.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
+#include "debug/MBreakpoints.h"
 #include "link/FComPort.h"
 #include "platform/Platform.h"
 #include "shell/MScript.h"
@@ -148,6 +149,8 @@ void Main() {
     MPreferences::InitSettings();
     MPreferences::ResetSettings();
     FComPort::instance().ResetLinkState();
+    // The receive event's stops and the frames go through the debugger's table.
+    MBreakpoints::Install();
     Step(QStringLiteral("InitFeatureNames"));
     MKernel::InitFeatureNames();
     Step(QStringLiteral("InitSfrSets"));

@@ -1,0 +1,22 @@
+#pragma once
+// Running the target under the debugger: Go runs from CurrentPC to the next
+// breakpoint, Step one instruction (or one ATOMIC/EXT sequence). Both return
+// at once; the stop arrives later through the receive event. A breakpoint
+// at CurrentPC is lifted for the run and set again at the next stop.
+#include <cstdint>
+
+namespace MDebugger {
+
+// The next stop after the instruction at the address: the branch target of
+// a jump, call or return, else the address behind the instruction or the
+// whole sequence it starts. -1 when it cannot be told (no instruction there,
+// a register or the stack that could not be read).
+int32_t getnextposition(int32_t address);
+
+// Only while the target is connected and stopped (state 1); 0 when the
+// target runs, -1 otherwise (an "*ERROR: " line unless nothing was tried),
+// with the breakpoints and the state as before.
+int16_t Go();
+int16_t Step();
+
+} // namespace MDebugger
