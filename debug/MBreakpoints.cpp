@@ -4,6 +4,7 @@
 #include "core/MMisc.h"
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
+#include "debug/MDebugger.h"
 #include "link/BreakpointTable.h"
 #include "link/FComPort.h"
 
@@ -72,12 +73,7 @@ bool WriteCode(int32_t address, const std::array<uint8_t, 8> &code) {
 // The link's view of the table.
 class LinkTable final : public BreakpointTable {
 public:
-    int32_t CurrentPC() const override { return currentPC; }
-    void SetCurrentPC(int32_t address) override { currentPC = address; }
-    int32_t TemporaryBreakpoint() const override { return MBreakpoints::TemporaryBreakpoint(); }
-    void DropTemporaryBreakpoint() override { MBreakpoints::DropTemporaryBreakpoint(); }
-    int16_t FindBreakpoint(int32_t address) const override { return MBreakpoints::FindBreakpoint(address); }
-    void SetBreakpoint(int32_t index) override { MBreakpoints::SetBreakpoint(index); }
+    int16_t Stopped(int16_t state, int32_t pc) override { return MDebugger::Stopped(state, pc); }
     void RefreshDisassembler() override {
         if (refreshDisassembler)
             refreshDisassembler();
@@ -230,6 +226,43 @@ int16_t RemoveAllBreakpoints() {
         if (RemoveBreakpoint(table[size_t(count - 1)].Address) != 0)
             result = -1;
     return result;
+}
+
+namespace {
+
+bool Over(const Breakpoint &b, int32_t address, int32_t length) {
+    return int64_t(b.Address) + PatchLength > address && b.Address < int64_t(address) + length;
+}
+
+} // namespace
+
+int16_t LiftPatchesOver(int32_t address, int32_t length) {
+    int16_t result = 0;
+    for (int i = 0; i < count; ++i)
+        if (table[size_t(i)].Patched && Over(table[size_t(i)], address, length) && RestoreBreakpoint(i) != 0)
+            result = -1;
+    return result;
+}
+
+bool SetLiftedAgain(int32_t address, int32_t length) {
+    bool allSet = true;
+    for (int i = 0; i < count; ++i) {
+        const Breakpoint &b = table[size_t(i)];
+        if (b.Patched)
+            continue;
+        if (length > 0 && Over(b, address, length))
+            allSet = false;
+        else if (SetBreakpoint(i) != 0)
+            allSet = false;
+    }
+    return allSet;
+}
+
+bool AnyLifted() {
+    for (int i = 0; i < count; ++i)
+        if (!table[size_t(i)].Patched)
+            return true;
+    return false;
 }
 
 int16_t AddTemporaryBreakpoint(int32_t address) {

@@ -20,7 +20,7 @@ struct Breakpoint {
     int32_t Address = 0;
     // The code under the patch on the target (the first 4 bytes).
     std::array<uint8_t, 8> SavedCode{};
-    bool Patched = false;    // the target holds the patch
+    bool Patched = false;    // the target holds the patch; else lifted for a run
     uint32_t patchOrder = 0; // the later patch wins where two overlap
 };
 
@@ -47,6 +47,14 @@ int16_t SetBreakpoint(int32_t index);
 // Writes the code under the patch back; the entry stays. 0 or -1
 // (reported).
 int16_t RestoreBreakpoint(int32_t index);
+
+// Lifts every patch over [address, address + length): that code is to run.
+// 0, or -1 when one could not be lifted (reported).
+int16_t LiftPatchesOver(int32_t address, int32_t length);
+// Sets again every lifted breakpoint whose patch does not lie over
+// [address, address + length) (length 0: all); true when none stays lifted.
+bool SetLiftedAgain(int32_t address, int32_t length);
+bool AnyLifted();
 
 // The temporary breakpoint of a step or a pass: 0 added, 1 not needed (a
 // breakpoint is set there already), -1 failed (reported).

@@ -24,44 +24,42 @@ int32_t Behind(int32_t address) {
     return (address & 0xFF0000) | ((address + length) & 0xFFFF);
 }
 
-// Starts the target at CurrentPC in `state`; the run's temporary breakpoint
-// is set, the one at CurrentPC lifted unless `lifted` is -1.
-int16_t Run(int16_t state, int16_t lifted) {
+int32_t LengthAt(int32_t address) { return MPreferences::InstructionTable[MMemory::GetByte(address)].Length; }
+
+// Starts the target at CurrentPC in `state`; when it cannot start, the
+// breakpoints are set as before.
+int16_t Run(int16_t state) {
     const int32_t pc = MBreakpoints::CurrentPC();
     MRunState::SetTargetState(state);
     if (FComPort::instance().Cmd_Jmp(pc) == 0)
         return 0;
     Error(QStringLiteral("Target could not be started at ") + MMisc::HexPad(pc, 6));
     MBreakpoints::DropTemporaryBreakpoint();
-    if (lifted >= 0)
-        MBreakpoints::SetBreakpoint(lifted);
+    MBreakpoints::SetLiftedAgain(0, 0);
     MRunState::SetTargetState(MRunState::Connected);
     return -1;
 }
 
-// Lifts the breakpoint at CurrentPC and finds where the run is to stop; the
-// temporary breakpoint goes there. `lifted` is the entry lifted, -1 none.
-bool Prepare(int16_t &lifted) {
+// Lifts the patches over the instruction at CurrentPC so that its real code
+// runs (a temporary patch then never overlaps a lifted one) and puts the
+// temporary breakpoint where the run is to stop.
+bool Prepare() {
     const int32_t pc = MBreakpoints::CurrentPC();
-    lifted = MBreakpoints::FindBreakpoint(pc);
-    // The real code runs: a temporary patch never overlaps the lifted one.
-    if (lifted >= 0 && MBreakpoints::RestoreBreakpoint(lifted) != 0) {
-        MBreakpoints::SetBreakpoint(lifted);
-        return false;
-    }
+    // The image holds the code, patched or not: the target is read only for
+    // registers and the stack.
     const int32_t next = getnextposition(pc);
     if (next < 0) {
         Error(QStringLiteral("Next stop after ") + MMisc::HexPad(pc, 6) + QStringLiteral(" cannot be found"));
-    } else if (next == pc && lifted >= 0) {
-        // The instruction comes back to itself: its own breakpoint stops it.
-        MBreakpoints::SetBreakpoint(lifted);
-        lifted = -1;
-        return true;
-    } else if (MBreakpoints::AddTemporaryBreakpoint(next) >= 0) {
-        return true;
+        return false;
     }
-    if (lifted >= 0)
-        MBreakpoints::SetBreakpoint(lifted);
+    if (next == pc) {
+        // An instruction that comes back to itself: a patch there stops it.
+        MBreakpoints::SetLiftedAgain(0, 0);
+        return MBreakpoints::IsBreakpoint(pc) || MBreakpoints::AddTemporaryBreakpoint(pc) >= 0;
+    }
+    if (MBreakpoints::LiftPatchesOver(pc, LengthAt(pc)) == 0 && MBreakpoints::AddTemporaryBreakpoint(next) >= 0)
+        return true;
+    MBreakpoints::SetLiftedAgain(0, 0);
     return false;
 }
 
@@ -85,23 +83,48 @@ int32_t getnextposition(int32_t address) {
 }
 
 int16_t Go() {
-    if (MRunState::TargetState() != MRunState::Connected)
+    using namespace MRunState;
+    if (TargetState() != Connected)
         return -1;
-    if (MBreakpoints::FindBreakpoint(MBreakpoints::CurrentPC()) < 0)
-        return Run(MRunState::RunningAfterGo, -1);
-    int16_t lifted = -1;
-    if (!Prepare(lifted))
+    const int32_t pc = MBreakpoints::CurrentPC();
+    if (MBreakpoints::LiftPatchesOver(pc, LengthAt(pc)) != 0) {
+        MBreakpoints::SetLiftedAgain(0, 0);
         return -1;
-    return Run(lifted >= 0 ? MRunState::PassingBreakpoint : MRunState::RunningAfterGo, lifted);
+    }
+    if (!MBreakpoints::AnyLifted())
+        return Run(RunningAfterGo);
+    // Past the lifted breakpoints first, unseen, then on.
+    if (!Prepare())
+        return -1;
+    return Run(PassingBreakpoint);
 }
 
 int16_t Step() {
-    if (MRunState::TargetState() != MRunState::Connected)
+    using namespace MRunState;
+    if (TargetState() != Connected)
         return -1;
-    int16_t lifted = -1;
-    if (!Prepare(lifted))
+    const bool fromBreakpoint = MBreakpoints::IsBreakpoint(MBreakpoints::CurrentPC());
+    if (!Prepare())
         return -1;
-    return Run(lifted >= 0 ? MRunState::SteppingFromBreakpoint : MRunState::Stepping, lifted);
+    return Run(fromBreakpoint ? SteppingFromBreakpoint : Stepping);
+}
+
+int16_t Stopped(int16_t state, int32_t pc) {
+    using namespace MRunState;
+    const bool atTemporary = MBreakpoints::TemporaryBreakpoint() == pc;
+    MBreakpoints::DropTemporaryBreakpoint();
+    const bool allSet = MBreakpoints::SetLiftedAgain(pc, LengthAt(pc));
+    if (state == PassingBreakpoint && atTemporary) {
+        if (allSet)
+            return RunningAfterGo;
+        // The code to run next still lies under a lifted patch: one more
+        // instruction, then the patch goes back.
+        MBreakpoints::SetCurrentPC(pc);
+        if (Prepare())
+            return PassingBreakpoint;
+    }
+    MBreakpoints::SetCurrentPC(pc);
+    return 0;
 }
 
 } // namespace MDebugger

@@ -93,28 +93,16 @@ void FComPort::HandleStop() {
     // the offset wraps within its 64 KiB, the segment has 8 bits.
     const int32_t pc = ((csp & 0xFF) << 16) | ((ip - 4) & 0xFFFF);
     BreakpointTable &table = breakpointTable();
-    // The temporary breakpoint goes first, so that re-arming a breakpoint
-    // whose patch it overlaps cannot be undone by its restore.
-    const bool atTemporary = table.TemporaryBreakpoint() == pc;
-    if (table.TemporaryBreakpoint() >= 0)
-        table.DropTemporaryBreakpoint();
-    if (state == PassingBreakpoint || state == SteppingFromBreakpoint) {
-        // The breakpoint at CurrentPC, lifted for the run, is set again.
-        const int16_t index = table.FindBreakpoint(table.CurrentPC());
-        if (index >= 0)
-            table.SetBreakpoint(index);
-    }
-    if (state == PassingBreakpoint && atTemporary) {
-        // Past the breakpoint: run on, the user sees no stop.
-        SetTargetState(RunningAfterGo);
+    if (const int16_t runOn = table.Stopped(state, pc)) {
+        // A pass over a breakpoint: the user sees no stop.
+        SetTargetState(runOn);
         if (Cmd_Jmp(pc) == 0)
             return;
         // The monitor still holds the target there: a stop after all.
         Text2Buffer(QStringLiteral("*ERROR: Target could not be started again at ") + MMisc::HexPad(pc, 6) +
                     MMisc::NewLine());
+        table.Stopped(RunningAfterGo, pc);
     }
-    // Any other stop, also a pass that met a breakpoint of the user's.
-    table.SetCurrentPC(pc);
     table.RefreshDisassembler();
     if (MPreferences::RefreshSfr != 0)
         mainView().RefreshSfrWindow();

@@ -111,26 +111,15 @@ TEST_F(ReceiveEvent, BytesThatWaitedWhileTheEventWasOffAreHandledWhenItComesOn) 
 // The debugger's table as the stop handling drives it.
 class FakeTable final : public BreakpointTable {
 public:
-    int32_t CurrentPC() const override { return pc; }
-    void SetCurrentPC(int32_t address) override {
-        calls << QStringLiteral("SetCurrentPC %1").arg(address, 0, 16);
-        pc = address;
+    int16_t Stopped(int16_t state, int32_t pc) override {
+        calls << QStringLiteral("Stopped %1 %2").arg(state).arg(pc, 0, 16);
+        return runOn;
     }
-    int32_t TemporaryBreakpoint() const override { return temporary ? addresses.last() : -1; }
-    void DropTemporaryBreakpoint() override {
-        calls << QStringLiteral("DropTemporary");
-        addresses.removeLast();
-        temporary = false;
-    }
-    int16_t FindBreakpoint(int32_t address) const override { return int16_t(addresses.indexOf(address)); }
-    void SetBreakpoint(int32_t index) override { calls << QStringLiteral("Set %1").arg(index); }
+    void RefreshDisassembler() override { calls << QStringLiteral("RefreshDisassembler"); }
     void PatchOutgoing(int32_t, QByteArray &) override {}
     void UnpatchIncoming(int32_t, QByteArray &) const override {}
-    void RefreshDisassembler() override { calls << QStringLiteral("RefreshDisassembler"); }
 
-    int32_t pc = 0;
-    QList<int32_t> addresses;
-    bool temporary = false;   // the last address is the temporary breakpoint
+    int16_t runOn = 0;   // what Stopped answers
     QStringList calls;
 };
 
@@ -162,50 +151,38 @@ protected:
     FakeTable table;
 };
 
-TEST_F(StopReport, EachRunningStateEndsItsStopItsOwnWay) {
+TEST_F(StopReport, TheTableDecidesWhetherTheTargetStopsOrRunsOn) {
     struct Case {
         const char *name;
         int16_t state;
-        QList<int32_t> breakpoints;
-        bool temporary;   // the last one is the temporary one of a step or pass
+        int16_t runOn;
         QStringList calls;
         int16_t stateAfter;
-        int32_t pcAfter;
     };
-    const int32_t pc = 0x020200, before = 0x0201F0;
-    const QStringList stop{"SetCurrentPC 20200", "RefreshDisassembler"};
+    const QStringList shown{"RefreshDisassembler"};
     const Case cases[] = {
-        {"after Go", RunningAfterGo, {before}, false, stop, Connected, pc},
-        {"a step", Stepping, {0x030000, pc}, true, QStringList{"DropTemporary"} + stop, Connected, pc},
-        {"a step from a breakpoint", SteppingFromBreakpoint, {before, pc}, true,
-         QStringList{"DropTemporary", "Set 0"} + stop, Connected, pc},
-        {"a step to a breakpoint of the user's", Stepping, {pc}, false, stop, Connected, pc},
-        {"a step that ran past its temporary one", Stepping, {pc, 0x030000}, true,
-         QStringList{"DropTemporary"} + stop, Connected, pc},
-        {"passing a breakpoint", PassingBreakpoint, {before, pc}, true, {"DropTemporary", "Set 0"}, RunningAfterGo,
-         before},
-        {"a pass that meets a breakpoint of the user's", PassingBreakpoint, {before, pc}, false,
-         QStringList{"Set 0"} + stop, Connected, pc},
-        {"a pass stopped elsewhere than its temporary one", PassingBreakpoint, {before, pc, 0x030000}, true,
-         QStringList{"DropTemporary", "Set 0"} + stop, Connected, pc},
+        {"after Go", RunningAfterGo, 0, QStringList{"Stopped 3 20200"} + shown, Connected},
+        {"a step", Stepping, 0, QStringList{"Stopped 4 20200"} + shown, Connected},
+        {"a step from a breakpoint", SteppingFromBreakpoint, 0, QStringList{"Stopped 6 20200"} + shown, Connected},
+        {"a pass that met a breakpoint", PassingBreakpoint, 0, QStringList{"Stopped 5 20200"} + shown, Connected},
+        {"a pass, then on", PassingBreakpoint, RunningAfterGo, {"Stopped 5 20200"}, RunningAfterGo},
+        {"a pass that goes on passing", PassingBreakpoint, PassingBreakpoint, {"Stopped 5 20200"},
+         PassingBreakpoint},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        table.pc = before;
-        table.addresses = c.breakpoints;
-        table.temporary = c.temporary;
+        table.runOn = c.runOn;
         table.calls.clear();
-        StopAt(pc, c.state);
+        StopAt(0x020200, c.state);
         link_->target().clearFrames();
-        ASSERT_TRUE(WaitUntil([&] { return MRunState::TargetState() != c.state; }));
+        ASSERT_TRUE(WaitUntil([&] { return table.calls.size() >= c.calls.size(); }));
         ASSERT_TRUE(WaitUntil([] { return !port().ExchangeRunning(); }));
         EXPECT_EQ(table.calls, c.calls);
         EXPECT_EQ(MRunState::TargetState(), c.stateAfter);
-        EXPECT_EQ(table.pc, c.pcAfter);
         // Both stack words were taken off: the stack is as before the call.
         EXPECT_EQ(link_->target().word(0xFE12), 0xFC00);
-        if (c.stateAfter == RunningAfterGo) {
-            ASSERT_TRUE(WaitUntil([&] { return link_->target().lastRunAddress() == quint32(pc); }));
+        if (c.runOn != 0) {
+            ASSERT_TRUE(WaitUntil([&] { return link_->target().lastRunAddress() == 0x020200u; }));
             EXPECT_EQ(link_->target().frames().last().command, MPreferences::MessageBytes.C_GO);
         }
         EXPECT_EQ(port().XSerialInterface.RThreshold(), 1);
@@ -215,13 +192,12 @@ TEST_F(StopReport, EachRunningStateEndsItsStopItsOwnWay) {
 
 TEST_F(StopReport, TheStopAddressComesFromTheStackAndTheStackPointerMovesBack) {
     // IP 0x204 and CSP 2 on the stack: the break call was at 2:0200.
-    table.pc = 0;
     StopAt(0x020200, RunningAfterGo);
     ASSERT_TRUE(WaitUntil([] { return MRunState::TargetState() == MRunState::Connected; }));
     EXPECT_EQ(link_->target().word(0xFBFC), 0x0204);
     EXPECT_EQ(link_->target().word(0xFBFE), 0x0002);
     EXPECT_EQ(link_->target().word(0xFE12), 0xFC00);
-    EXPECT_EQ(table.pc, 0x020200);
+    EXPECT_EQ(table.calls.first(), "Stopped 3 20200");
 }
 
 TEST_F(StopReport, TheStopAddressStaysInTheSegmentOfTheCall) {
@@ -229,7 +205,7 @@ TEST_F(StopReport, TheStopAddressStaysInTheSegmentOfTheCall) {
     StopAt(0x02FFFE, RunningAfterGo);
     ASSERT_TRUE(WaitUntil([] { return MRunState::TargetState() == MRunState::Connected; }));
     EXPECT_EQ(link_->target().word(0xFBFC), 0x0002);
-    EXPECT_EQ(table.pc, 0x02FFFE);
+    EXPECT_EQ(table.calls.first(), "Stopped 3 2fffe");
 }
 
 TEST_F(StopReport, AStopReportedJustBeforeAnotherExchangeIsHandledAfterIt) {
@@ -249,7 +225,7 @@ TEST_F(StopReport, AStopReportedJustBeforeAnotherExchangeIsHandledAfterIt) {
     });
     ASSERT_TRUE(WaitUntil([] { return MRunState::TargetState() == MRunState::Connected; }));
     EXPECT_EQ(called, 0);
-    EXPECT_EQ(table.pc, 0x020200);
+    EXPECT_EQ(table.calls.first(), "Stopped 3 20200");
     // The call whole, then the two pops: SP, the word at SP, SP moved up.
     QList<std::pair<int, quint32>> frames;
     for (const sim::Frame &f : link_->target().frames())
@@ -265,7 +241,6 @@ TEST_F(StopReport, AStopReportedJustBeforeAnotherExchangeIsHandledAfterIt) {
 
 TEST_F(StopReport, AStackThatCannotBeReadIsReportedAndTheStateKept) {
     StopAt(0x020200, Stepping);
-    table.addresses = {0x020200};
     // The board goes quiet right after its stop report.
     QObject::connect(&port(), &FComPort::receiveEvent, &link_->pipe(), [this] { link_->target().setSilent(true); });
     ASSERT_TRUE(WaitUntil([this] { return Terminal().contains("*ERROR: "); }, 5000));
