@@ -161,7 +161,9 @@ void Main() {
 
     // Catalogues.
     Step(QStringLiteral("ReadMcTypes"));
-    MPreferences::ReadMcTypes(QStringLiteral("mctypes.dat"));
+    // Their missing-file lines name the path looked for; the kernel
+    // catalogue's names its file only.
+    MPreferences::ReadMcTypes(MMisc::NativePath(MMisc::AppPath(QStringLiteral("mctypes.dat"))));
     Step(QStringLiteral("ReadKernelFile"));
     MKernel::ReadKernelFile(QStringLiteral("kernel.dat"));
     Progress(30);
@@ -174,7 +176,7 @@ void Main() {
     // defaults are set here first.
     MPreferences::SetDefaultPreferences();
     const bool firstStart = !MMisc::FileExists(QStringLiteral("default.ini"), false);
-    MPreferences::ReadPreferences(QStringLiteral("default.ini"));
+    MPreferences::ReadPreferences(MMisc::NativePath(MMisc::AppPath(QStringLiteral("default.ini"))));
     if (firstStart) {
         // The reader has reported the missing file; the default controller
         // type still needs its SFR table and its default kernel.

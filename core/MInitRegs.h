@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace MInitRegs {
 
@@ -20,6 +21,17 @@ struct InitRegister {
 
 inline std::array<InitRegister, MaxInitRegisters> InitRegisters;
 inline int16_t InitRegisterCount = 0;
+
+// [Register] lines of the preferences file read naming an SFR that the SFR
+// table in use lacks (its file missing for one start, an unknown type). They
+// are never written to the target but go back into the file with the list,
+// each after the `Position` entries that came before it, so that such a
+// start does not lose them. Replaced by every preferences read.
+struct KeptRegisterLine {
+    int Position = 0;
+    QString Text;
+};
+inline std::vector<KeptRegisterLine> KeptRegisterLines;
 
 void ClearInitRegs();
 // An address below 1 is taken from the SFR table by the name; a name the

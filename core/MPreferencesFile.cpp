@@ -298,10 +298,20 @@ private:
         }
         if (!Hex(value, noPrefix(rest), 0xFFFF))
             return;
-        // A register that the SFR table does not hold is dropped.
         address = GetSfrAddress(name);
-        if (address > 0)
+        if (address > 0) {
             MInitRegs::AddInitReg(name, address, value);
+            return;
+        }
+        if (MInitRegs::KeptRegisterLines.size() >= size_t(MInitRegs::MaxInitRegisters)) {
+            Warn(QStringLiteral("SFR ") + name + QStringLiteral(" is not in the SFR table"));
+            return;
+        }
+        MInitRegs::KeptRegisterLines.push_back({MInitRegs::InitRegisterCount, text_});
+        Text2Buffer(QStringLiteral("*WARNING: ") + fileName_ + QStringLiteral(" line") + MMisc::Str(number_) +
+                    QStringLiteral(": SFR ") + name +
+                    QStringLiteral(" is not in the SFR table - kept in the file, not written to the target") +
+                    MMisc::NewLine());
     }
 
     void SetUserScript(int n, const QString &value) {
@@ -312,6 +322,7 @@ private:
         UserScriptFile[n] = MMisc::Unquote(value);
         UserScriptName[n] = UserScriptFile[n];
         UserScriptAssigned[n] = -1;
+        mainView().ShowUserScriptButton(n, UserScriptName[n]);
     }
 
     void SetRecentScript(int n, const QString &value) {
@@ -386,8 +397,12 @@ private:
                 SetUserScript(n, ValueAfterEquals());
         } else if (Key("USERSCRIPTNAME(", v)) {
             // An empty name keeps the button's name, as a missing key does.
-            if (Index(UserScriptCount, n) && !ValueAfterEquals().isEmpty())
+            if (Index(UserScriptCount, n) && !ValueAfterEquals().isEmpty()) {
                 UserScriptName[n] = MMisc::Unquote(ValueAfterEquals());
+                // A button without a script stays hidden.
+                if (UserScriptAssigned[n])
+                    mainView().ShowUserScriptButton(n, UserScriptName[n]);
+            }
         } else if (Key("PATH_LOAD=", v)) {
             if (!v.isEmpty()) PathLoad = MMisc::Unquote(v);
         } else if (Key("PATH_SAVE=", v)) {
@@ -475,6 +490,7 @@ void ReadPreferences(const QString &fileName) {
         return;
     SetDefaultPreferences();
     MInitRegs::ClearInitRegs();
+    MInitRegs::KeptRegisterLines.clear();
     // PENDING(InitSfrSets): create the SFR sets anew.
     PreferencesReader(fileName).Read(lines);
     if (preferencesApplied)
@@ -535,7 +551,13 @@ bool WritePreferences(const QString &fileName) {
 
     line(QStringLiteral("[Register]"));
     empty();
-    for (int i = 0; i < std::min<int>(MInitRegs::InitRegisterCount, MInitRegs::MaxInitRegisters); ++i) {
+    const int registers = std::min<int>(MInitRegs::InitRegisterCount, MInitRegs::MaxInitRegisters);
+    for (int i = 0; i <= registers; ++i) {
+        for (const MInitRegs::KeptRegisterLine &kept : MInitRegs::KeptRegisterLines)
+            if (std::min(kept.Position, registers) == i)
+                line(kept.Text);
+        if (i == registers)
+            break;
         const MInitRegs::InitRegister &r = MInitRegs::InitRegisters[i];
         // Only the low 16 bits are written to the target.
         QString text = r.Name + QStringLiteral("=0x") + HexPad(r.Value & 0xFFFF, 4);

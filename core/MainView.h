@@ -33,6 +33,8 @@ public:
     virtual void HideRecentScriptItems() = 0;
     // Recent-script menu entry index (0 to 15) becomes visible with the caption.
     virtual void ShowRecentScriptItem(int index, const QString &caption) = 0;
+    // User-script button index (0 to 7) becomes visible with the tool tip.
+    virtual void ShowUserScriptButton(int index, const QString &toolTip) = 0;
     // The controller-type box of the main window shows the text.
     virtual void SetControllerType(const QString &text) = 0;
     // True while the SFR list or the terminal pane has the focus: a copy
@@ -60,6 +62,7 @@ public:
     void ClearSfrPane() override {}
     void HideRecentScriptItems() override {}
     void ShowRecentScriptItem(int, const QString &) override {}
+    void ShowUserScriptButton(int, const QString &) override {}
     void SetControllerType(const QString &) override {}
     bool FocusInSfrOrTerminal() const override { return false; }
     void EnableConnectButton(bool) override {}

@@ -7,6 +7,35 @@
 
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
+
+namespace {
+
+// The locale's long time form without its time-zone field (and the blank
+// that set it apart): the time as the clock shows it.
+QString WithoutTimeZone(const QString &format) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t')) {
+            out += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t'))
+            ++i;
+        if (out.endsWith(QLatin1Char(' ')))
+            out.chop(1);
+        else
+            while (i + 1 < format.size() && format[i + 1] == QLatin1Char(' '))
+                ++i;
+    }
+    return out.trimmed();
+}
+
+} // namespace
 
 TerminalLog &TerminalLog::instance() {
     static TerminalLog log;
@@ -75,10 +104,15 @@ bool TerminalLog::CreateLogFile() {
     const QDateTime now = platform::Now();
     const QLocale locale;
     const QString nl = MMisc::NewLine();
-    const QString header = QStringLiteral("TAMRIK LOG FILE") + nl +
-                           QStringLiteral("Date: ") + locale.toString(now.date(), QLocale::ShortFormat) + nl +
-                           QStringLiteral("Time: ") + locale.toString(now.time(), QLocale::LongFormat) + nl + nl + nl;
-    return f.write(header.toLatin1()) == header.size();
+    const QString header =
+        QStringLiteral("TAMRIK LOG FILE") + nl + QStringLiteral("Date: ") +
+        locale.toString(now.date(), QLocale::ShortFormat) + nl + QStringLiteral("Time: ") +
+        locale.toString(now.time(), WithoutTimeZone(locale.timeFormat(QLocale::LongFormat))) + nl + nl + nl;
+    // The log is Latin-1; a locale whose date or time text does not fit it
+    // gets its header in UTF-8 rather than question marks.
+    const bool latin1 = std::all_of(header.cbegin(), header.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    const QByteArray bytes = latin1 ? header.toLatin1() : header.toUtf8();
+    return f.write(bytes) == bytes.size();
 }
 
 void TerminalLog::ClearTerminal() {

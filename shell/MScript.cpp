@@ -193,19 +193,20 @@ Check CheckAndLink(ScriptLevelStore &s, int level, bool continueOnError) {
         }
     }
 
-    // An open block would send the run to a line it never meant.
-    if (!stack.empty()) {
-        for (qsizetype k = qsizetype(stack.size()) - 1; k >= 0; --k) {
-            const int32_t at = stack[size_t(k)];
-            const int16_t kind = s.ScriptStatements[size_t(at)].Kind;
-            Log(QStringLiteral("*ERROR: ") + QLatin1String(OpenBlockName(kind)) + QStringLiteral(" (") +
-                MCommands::MaskPasswords(s.ScriptLine[size_t(at)]) + QLatin1Char(')'));
-            if (kind == KindElse)
-                --k;   // its IF, reported with it
-        }
-        return aborted();
+    // An open IF, ELSE or WHILE would send the run to a line it never meant.
+    // An open DO does nothing when run (a label such as DONE: is read as
+    // one): it only earns a warning.
+    bool refused = false;
+    for (qsizetype k = qsizetype(stack.size()) - 1; k >= 0; --k) {
+        const int32_t at = stack[size_t(k)];
+        const int16_t kind = s.ScriptStatements[size_t(at)].Kind;
+        refused = refused || kind != KindDo;
+        Log(QLatin1String(kind == KindDo ? "*WARNING: " : "*ERROR: ") + QLatin1String(OpenBlockName(kind)) +
+            QStringLiteral(" (") + MCommands::MaskPasswords(s.ScriptLine[size_t(at)]) + QLatin1Char(')'));
+        if (kind == KindElse)
+            --k;   // its IF, reported with it
     }
-    return Check::Ok;
+    return refused ? aborted() : Check::Ok;
 }
 
 bool IsTrue(const ScriptStatement &st) { return MVariables::EvaluateCondition(st.Condition) == 1; }

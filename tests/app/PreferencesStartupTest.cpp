@@ -56,7 +56,8 @@ TEST_F(PreferencesAtStartAndExit, WithoutDefaultIniStartUpGoesOnWithTheDefaults)
     MPreferences::PathLoad.clear();
     MPreferences::Baudrate = 19200;
     MMain::Main();
-    EXPECT_TRUE(Terminal().contains("*ERROR: File default.ini not found\r\n"));
+    EXPECT_TRUE(Terminal().contains("*ERROR: File " + ProgramDir() + "/default.ini not found\r\n"))
+        << Terminal().toStdString();
     EXPECT_EQ(MPreferences::Baudrate, 9600);
     EXPECT_EQ(MPreferences::PathLoad, MMisc::ProgramFolder());
     Exit();

@@ -111,7 +111,8 @@ TEST_F(ShippedStartup, AFirstStartWithoutPreferencesTakesTheDefaultType) {
     WriteFile("kernel.dat", "KERNELNAME(0)=ZADIZ_DEFAULT\r\nKERNELNAME(1)=VELA_DEFAULT\r\n"
                             "STARTADDRESS(1)=00F600\r\nENDADDRESS(1)=00F9FF\r\n");
     MMain::Main();
-    EXPECT_TRUE(Terminal().contains("*ERROR: File default.ini not found")) << Terminal().toStdString();
+    EXPECT_TRUE(Terminal().contains("*ERROR: File " + ProgramDir() + "/default.ini not found"))
+        << Terminal().toStdString();
     EXPECT_EQ(MPreferences::GetSfrAddress("PSW"), 0xFF10);
     EXPECT_EQ(MRunState::ControllerFamily, 0);
     EXPECT_EQ(MKernel::CurrentKernel, 1);

@@ -98,8 +98,10 @@ TEST_F(Startup, MissingConfigurationFilesAreLoggedAndDefaultsStay) {
     MPreferences::Baudrate = 4711;
     MMain::Main();
     const QString nl = "\r\n";
-    const QString expected = "*ERROR: File mctypes.dat not found" + nl + "*ERROR: File kernel.dat not found" + nl +
-                             "*ERROR: File default.ini not found" + nl + "*ERROR: File CMDDEF\\command.cmd not found" + nl;
+    // The catalogue of types and the preferences name the path looked for.
+    const QString expected = "*ERROR: File " + ProgramDir() + "/mctypes.dat not found" + nl +
+                             "*ERROR: File kernel.dat not found" + nl + "*ERROR: File " + ProgramDir() +
+                             "/default.ini not found" + nl + "*ERROR: File CMDDEF\\command.cmd not found" + nl;
     EXPECT_TRUE(Terminal().endsWith(expected)) << Terminal().toStdString();
     EXPECT_EQ(MPreferences::Baudrate, 9600);
 }

@@ -395,6 +395,14 @@ TEST_F(PreferencesFile, ARecentScriptShowsItsMenuEntryAndTheReadEndsWithTheRedra
                                        "RefreshStatus", "SetControllerType Kardu"}));
 }
 
+TEST_F(PreferencesFile, AUserScriptShowsItsButtonWithItsNameAsToolTip) {
+    ReadText("[Files]\nUSERSCRIPT(2)=flash.scm\nUSERSCRIPTNAME(2)=\"Flash it\"\nUSERSCRIPT1=old.scm\n"
+             "USERSCRIPTNAME(5)=unassigned\nUSERSCRIPT(6)=\n");
+    EXPECT_EQ(view.calls.filter("ShowUserScriptButton"),
+              QStringList({"ShowUserScriptButton 2 flash.scm", "ShowUserScriptButton 2 Flash it",
+                           "ShowUserScriptButton 1 old.scm"}));
+}
+
 TEST_F(PreferencesFile, EveryReadStartsFromTheDefaultsButKeepsNamesAndTerminalMode) {
     MPreferences::EInit = 1;
     MPreferences::Baudrate = 19200;
@@ -499,7 +507,45 @@ TEST_F(PreferencesFile, TheControllerTypeBringsItsSfrsWhichTheRegisterLinesNeed)
     EXPECT_EQ(MInitRegs::InitRegisters[0].Address, QString::number(0xFF12));
     EXPECT_EQ(MInitRegs::InitRegisters[1].Address, QString::number(0xFF00));
     ASSERT_TRUE(MPreferences::WritePreferences("w.ini"));
-    EXPECT_TRUE(ReadFile("w.ini").contains("[Register]\r\n\r\nSYSCON=0x0604\r\nGENERIC1=0x1234,0x00FF00\r\n\r\n[Commands]"));
+    // P2, which this table lacks, is kept for the file.
+    EXPECT_TRUE(ReadFile("w.ini").contains(
+        "[Register]\r\n\r\nSYSCON=0x0604\r\nP2=0x0001\r\nGENERIC1=0x1234,0x00FF00\r\n\r\n[Commands]"));
+}
+
+TEST_F(PreferencesFile, RegisterLinesOfSfrsTheTableLacksAreKeptInTheirPlaceAndNotUsed) {
+    // This start's SFR file names SYSCON only; P2 and BUSCON0 are the user's
+    // entries of a fuller one.
+    MPreferences::ControllerTypes[0].Name = "MKARDU_QZ";
+    MPreferences::ControllerTypes[0].Family = "qz";
+    MPreferences::ControllerTypes[0].SfrFile = "SFRDEF\\T.SFR";
+    MPreferences::McTypeCount = 1;
+    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SYSCON\n");
+    ReadText("[Controller]\nMCTYPE=mkardu_qz\n[Register]\nP2 = 0x0001\nSYSCON=0x0604\nbuscon0=0x04AE\n"
+             "GENERIC1=0x1234,0x00FF00\n");
+    EXPECT_EQ(Terminal().count("*WARNING: "), 2) << Terminal().toStdString();
+    EXPECT_TRUE(Terminal().contains("*WARNING: t.ini line 4: SFR P2 is not in the SFR table - kept in the file, "
+                                    "not written to the target\r\n"));
+    EXPECT_TRUE(Terminal().contains("*WARNING: t.ini line 6: SFR BUSCON0 "));
+    ASSERT_EQ(MInitRegs::InitRegisterCount, 2);
+    EXPECT_EQ(MInitRegs::InitRegisters[0].Name, "SYSCON");
+    EXPECT_EQ(MInitRegs::InitRegisters[1].Name, "GENERIC1");
+
+    ASSERT_TRUE(MPreferences::WritePreferences("w.ini"));
+    EXPECT_TRUE(ReadFile("w.ini").contains(
+        "[Register]\r\n\r\nP2=0x0001\r\nSYSCON=0x0604\r\nbuscon0=0x04AE\r\nGENERIC1=0x1234,0x00FF00\r\n\r\n"
+        "[Commands]"));
+
+    // With the full SFR file back, the next read takes them in their order.
+    WriteFile("SFRDEF/T.SFR", "SFR 0xFF12 SYSCON\nSFR 0xFFC0 P2\nSFR 0xFF0C BUSCON0\n");
+    TerminalLog::instance().ClearTerminal();
+    MPreferences::ReadPreferences("w.ini");
+    EXPECT_FALSE(Terminal().contains("*WARNING: ")) << Terminal().toStdString();
+    EXPECT_TRUE(MInitRegs::KeptRegisterLines.empty());
+    ASSERT_EQ(MInitRegs::InitRegisterCount, 4);
+    const QStringList names{"P2", "SYSCON", "BUSCON0", "GENERIC1"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(MInitRegs::InitRegisters[i].Name, names[i]) << i;
+    EXPECT_EQ(MInitRegs::InitRegisters[0].Address, QString::number(0xFFC0));
 }
 
 TEST_F(PreferencesFile, AnUnknownControllerTypeIsShownOnceAndTheRestIsRead) {

@@ -64,6 +64,37 @@ TEST_F(TerminalLogTest, LogHeader) {
     EXPECT_EQ(lines[4], "");
 }
 
+TEST_F(TerminalLogTest, TheHeaderShowsTheLocalTimeWithoutAZoneAndNoLocaleTextIsMangled) {
+    const QLocale before;
+    platform::SetFixedNow(QDateTime(QDate(2026, 12, 19), QTime(14, 5, 9)));
+    MPreferences::LogFile = 1;
+    struct Case {
+        const char *name;
+        QLocale locale;
+        QString time;
+    };
+    // Korean and Arabic text is no Latin-1; Arabic dates hold direction marks.
+    const Case cases[] = {
+        {"German", QLocale(QLocale::German, QLocale::Germany), "14:05:09"},
+        {"US English", QLocale(QLocale::English, QLocale::UnitedStates), "2:05:09 PM"},
+        {"Korean", QLocale(QLocale::Korean, QLocale::SouthKorea), "오후 2시 5분 9초"},
+        {"Arabic", QLocale(QLocale::Arabic, QLocale::Egypt), "٢:٠٥:٠٩ م"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocale::setDefault(c.locale);
+        ASSERT_TRUE(TerminalLog::instance().CreateLogFile());
+        const QByteArray file = ReadFile("LOG.TXT");
+        const QStringList lines = QString::fromUtf8(file).split("\r\n");
+        ASSERT_EQ(lines.size(), 6);
+        EXPECT_EQ(lines[1], "Date: " + c.locale.toString(QDate(2026, 12, 19), QLocale::ShortFormat));
+        EXPECT_EQ(lines[2], "Time: " + c.time);
+        EXPECT_FALSE(file.contains('?'));
+    }
+    QLocale::setDefault(before);
+    platform::SetFixedNow(QDateTime());
+}
+
 TEST_F(TerminalLogTest, StreamWithoutLineEndsStaysBounded) {
     const QString chunk(1000, QLatin1Char('x'));
     Text2Buffer("first line\r\n");

@@ -214,7 +214,7 @@ TEST_F(ScriptInterpreterTest, StructuralErrorsStopBeforeAnythingRuns) {
         {"goto nowhere", "GOTO END\nEND:\n", {"*ERROR: Label in Goto Statement not found"}, true},
         {"open if", "_a\nIF 1\n_b\n", {"*ERROR: IF without ENDIF (IF 1)"}, true},
         {"open else", "IF 1\nELSE\n", {"*ERROR: ELSE without ENDIF (ELSE)"}, true},
-        {"open while and do", "WHILE 1\nDO\n", {"*ERROR: DO without LOOP (DO)", "*ERROR: WHILE without ENDW (WHILE 1)"},
+        {"open while and do", "WHILE 1\nDO\n", {"*WARNING: DO without LOOP (DO)", "*ERROR: WHILE without ENDW (WHILE 1)"},
          true},
     };
     for (const StructureCase &c : cases) {
@@ -225,6 +225,12 @@ TEST_F(ScriptInterpreterTest, StructuralErrorsStopBeforeAnythingRuns) {
             EXPECT_TRUE(ran.isEmpty()) << c.name;
         }
     }
+}
+
+TEST_F(ScriptInterpreterTest, ALabelReadAsAnOpenDoIsWarnedAboutAndTheScriptRuns) {
+    EXPECT_EQ(Run("IF %1 = 0\nGOTO DONE:\nENDIF\n_skipped\nDONE:\n_after\n"), ScriptCompleted);
+    EXPECT_EQ(ran, QStringList{"_after"});
+    EXPECT_EQ(After(6), (QStringList{"*WARNING: DO without LOOP (DONE:)", Done}));
 }
 
 TEST_F(ScriptInterpreterTest, AtMost100BlocksOpenAtOnce) {

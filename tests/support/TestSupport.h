@@ -50,6 +50,9 @@ public:
     void ShowRecentScriptItem(int index, const QString &caption) override {
         calls << QStringLiteral("ShowRecentScriptItem %1 %2").arg(index).arg(caption);
     }
+    void ShowUserScriptButton(int index, const QString &toolTip) override {
+        calls << QStringLiteral("ShowUserScriptButton %1 %2").arg(index).arg(toolTip);
+    }
     void SetControllerType(const QString &text) override { calls << QStringLiteral("SetControllerType ") + text; }
     bool FocusInSfrOrTerminal() const override { return focusInSfrOrTerminal; }
     void EnableConnectButton(bool on) override { calls << QStringLiteral("EnableConnectButton %1").arg(on); }

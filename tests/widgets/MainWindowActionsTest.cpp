@@ -263,6 +263,11 @@ TEST_F(MainWindowActions, HiddenButtonsKeepTheirNeighboursPlaces) {
     EXPECT_EQ(w->BFunc[0]->x(), func0X);
     EXPECT_EQ(w->BFunc[7]->x(), func7X);
     EXPECT_FALSE(w->BASC02ASC1->isVisible());
+    // A preferences read shows a user-script button as it reads its line.
+    w->ShowUserScriptButton(0, QStringLiteral("Erase all"));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->BFunc[0]->isVisible());
+    EXPECT_EQ(w->BFunc[0]->toolTip(), "Erase all");
     MemUnitCount = 0;
     w->hide();
 }

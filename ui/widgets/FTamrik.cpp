@@ -450,6 +450,13 @@ void FTamrik::HideRecentScriptItems() {
         item->setVisible(false);
 }
 
+void FTamrik::ShowUserScriptButton(int index, const QString &toolTip) {
+    if (index < 0 || index >= int(BFunc.size()))
+        return;
+    BFunc[size_t(index)]->setToolTip(toolTip);
+    BFunc[size_t(index)]->setVisible(true);
+}
+
 void FTamrik::ShowRecentScriptItem(int index, const QString &caption) {
     if (index < 0 || index >= int(UScriptLastfile.size()))
         return;

@@ -59,6 +59,7 @@ public:
     void SetLastScriptFile(const QString &filename);
     void HideRecentScriptItems() override;
     void ShowRecentScriptItem(int index, const QString &caption) override;
+    void ShowUserScriptButton(int index, const QString &toolTip) override;
     void BFunc_Click(int index);
     void UScriptLastfile_Click(int index);
 
