@@ -1,8 +1,10 @@
 #pragma once
 // The PC-side copy of target memory: a data byte and a flag byte for every
-// linear target address 0 .. 0x100FFFF, in 64 KB segments allocated on first
-// touch.
+// linear target address 0 .. 0x100FFFF, in 64 KB segments allocated on the
+// first write. Reading a segment never written allocates nothing: it reads
+// as zeros.
 #include <cstdint>
+#include <span>
 
 namespace MMemory {
 
@@ -30,5 +32,23 @@ bool IsProtected(int32_t address);
 void SetInSync(int32_t address, bool on);
 bool IsInSync(int32_t address);
 uint8_t GetFlags(int32_t address);
+
+// Runs of bytes from `address` on, across segments as needed, with the same
+// rule for addresses outside the image.
+void GetBytes(int32_t address, std::span<uint8_t> out);
+void PutBytes(int32_t address, std::span<const uint8_t> bytes);
+void GetFlagBytes(int32_t address, std::span<uint8_t> out);
+// Sets the flags in `on`, then clears those in `off`, for `count` bytes.
+void ChangeFlags(int32_t address, int64_t count, uint8_t on, uint8_t off);
+
+// The data and flag bytes from `address` on, as far as `count` reaches inside
+// the address's own segment, without a copy (empty outside the image). A
+// segment never written is seen as zeros and stays unallocated. The view is
+// valid until the image is written again.
+struct RunView {
+    std::span<const uint8_t> data;
+    std::span<const uint8_t> flags;
+};
+RunView ViewRun(int32_t address, int64_t count);
 
 } // namespace MMemory
