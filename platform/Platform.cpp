@@ -101,10 +101,12 @@ void WaitForEvents(int maxMs) {
     }
     // One event (or the timer) ends the wait; the loop sleeps in between.
     // A timer of our own, not a single-shot object that deletes itself
-    // later: a wait posts nothing, so it costs no extra wake-up.
+    // later: a wait posts nothing, so it costs no extra wake-up, and no timer
+    // stays registered after it, however many waits follow each other.
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
+    limit.setTimerType(maxMs < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     limit.start(maxMs);
     loop.processEvents(QEventLoop::WaitForMoreEvents);
