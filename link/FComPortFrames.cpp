@@ -73,8 +73,14 @@ bool BlockInTargetSpace(int32_t adr, int32_t length) {
 }
 
 void SetInSyncRange(int32_t adr, int32_t length, bool on) {
-    for (int32_t i = 0; i < length; ++i)
-        MMemory::SetInSync(adr + i, on);
+    MMemory::ChangeFlags(adr, length, on ? MMemory::InSync : 0, on ? 0 : MMemory::InSync);
+}
+
+uint8_t XorOf(const QByteArray &data) {
+    uint8_t checksum = 0;
+    for (const char b : data)
+        checksum ^= uint8_t(b);
+    return checksum;
 }
 
 void StoreRead(int32_t address, uint8_t value) {
@@ -221,12 +227,9 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
         SendAddress(adr);
         SendWord(length);
         QByteArray data(length, Qt::Uninitialized);
-        for (int32_t i = 0; i < length; ++i)
-            data[i] = char(MMemory::GetByte(adr + i));
+        MMemory::GetBytes(adr, {reinterpret_cast<uint8_t *>(data.data()), size_t(length)});
         breakpointTable().PatchOutgoing(adr, data);
-        uint8_t checksum = 0;
-        for (const char b : data)
-            checksum ^= uint8_t(b);
+        const uint8_t checksum = XorOf(data);
         SSSendN(data, length);
         confirmed = frame.ConfirmBlock(checksum);
         result = frame.Result();
@@ -253,13 +256,10 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
         if (SSReceiveN(data, length, MPreferences::Timeout) != 0) {
             frame.Fail(-3);   // nothing of a partial block is stored
         } else {
-            for (const char b : data)
-                checksum ^= uint8_t(b);
+            checksum = XorOf(data);
             breakpointTable().UnpatchIncoming(adr, data);
-            for (int32_t i = 0; i < length; ++i) {
-                MMemory::PutByte(adr + i, uint8_t(data.at(i)));
-                MMemory::SetDefined(adr + i, true);
-            }
+            MMemory::PutBytes(adr, {reinterpret_cast<const uint8_t *>(data.constData()), size_t(length)});
+            MMemory::ChangeFlags(adr, length, MMemory::Defined, 0);
             stored = true;
         }
         confirmed = frame.ConfirmBlock(checksum);
