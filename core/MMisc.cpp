@@ -1,5 +1,6 @@
 #include "core/MMisc.h"
 
+#include "core/AtomicFile.h"
 #include "core/MPreferences.h"
 #include "core/TerminalLog.h"
 #include "platform/FileKind.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cstring>
 #include <limits>
@@ -319,14 +319,9 @@ void DeleteFile(const QString &name) {
 }
 
 bool WriteFileAtomic(const QString &name, const QByteArray &content) {
-    QSaveFile f(NativePath(name));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(content) != content.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    AtomicFile file(name);
+    file.Append(content);
+    return file.Commit();
 }
 
 bool ForEachTextLine(const QString &name, LineEnds ends, qsizetype maxLength,

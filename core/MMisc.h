@@ -64,8 +64,8 @@ QDateTime FileDate(const QString &name);   // invalid when the file is not there
 int64_t FileSize(const QString &name);     // -1 when the file is not there
 void DeleteFile(const QString &name);
 
-// Replaces the file with `content` (Latin-1 bytes) through a temporary file
-// and a rename, so a failed write never loses the old file. False on failure.
+// Replaces the file with `content` (Latin-1 bytes) whole or not at all
+// (AtomicFile); false when it could not be written, the old file kept.
 bool WriteFileAtomic(const QString &name, const QByteArray &content);
 // How a text file's lines end: LF (a CR before it dropped), or CR, LF and
 // CR LF alike.

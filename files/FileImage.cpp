@@ -44,17 +44,33 @@ void ChecksumWarning(int32_t lineNumber, int read, int calculated) {
          MMisc::HexPad(calculated, 2));
 }
 
-bool ReadWholeFile(const QString &path, QByteArray &data) {
+namespace {
+constexpr qint64 Piece = 1 << 20;
+
+void ReadError(const QString &native) {
+    Line(QStringLiteral("*ERROR: File ") + native + QStringLiteral(" could not be read"));
+}
+} // namespace
+
+bool ForEachFilePiece(const QString &path, const std::function<bool(const char *, qsizetype)> &fn) {
+    if (MMisc::RefuseSpecialFile(path, false))
+        return false;
     const QString native = MMisc::NativePath(path);
     QFile f(native);
-    if (!QFileInfo(native).isDir() && f.open(QIODevice::ReadOnly)) {
-        data = f.readAll();
-        if (f.error() == QFileDevice::NoError)
+    if (!f.open(QIODevice::ReadOnly)) {
+        ReadError(native);
+        return false;
+    }
+    QByteArray piece(Piece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = f.read(piece.data(), Piece);
+        if (n < 0 || f.error() != QFileDevice::NoError) {
+            ReadError(native);
+            return false;
+        }
+        if (n == 0 || !fn(piece.constData(), qsizetype(n)))
             return true;
     }
-    data.clear();
-    Line(QStringLiteral("*ERROR: File ") + native + QStringLiteral(" could not be read"));
-    return false;
 }
 
 bool ForEachFileLine(const QString &path, const std::function<void(int32_t, const char *, int32_t)> &fn) {
@@ -65,11 +81,28 @@ bool ForEachFileLine(const QString &path, const std::function<void(int32_t, cons
                                   });
 }
 
-bool WriteWholeFile(const QString &path, const QByteArray &data) {
-    if (MMisc::WriteFileAtomic(path, data))
+bool FileOut::Opened() {
+    if (file_.ok())
         return true;
-    Line(QStringLiteral("*ERROR: File ") + MMisc::NativePath(path) + QStringLiteral(" could not be written"));
+    WriteError();
     return false;
+}
+
+void FileOut::AppendFill(qsizetype count, char value) {
+    const QByteArray fill(qsizetype(std::min<qsizetype>(count, Piece)), value);
+    for (; count > 0; count -= fill.size())
+        file_.Append(fill.constData(), std::min(count, fill.size()));
+}
+
+bool FileOut::Commit() {
+    if (file_.Commit())
+        return true;
+    WriteError();
+    return false;
+}
+
+void FileOut::WriteError() {
+    Line(QStringLiteral("*ERROR: File ") + file_.path() + QStringLiteral(" could not be written"));
 }
 
 ImageLoad::Result ImageLoad::Store(int64_t address, const uint8_t *bytes, int64_t count) {
@@ -109,12 +142,8 @@ ImageLoad::Result ImageLoad::Store(int64_t address, const uint8_t *bytes, int64_
         ranges_.erase(first, last);
         last_ = ranges_.emplace(start, stop).first;
     }
-    for (int64_t i = 0; i < count; ++i) {
-        const int32_t a = int32_t(address + i);
-        MMemory::PutByte(a, bytes[i]);
-        MMemory::SetDefined(a, true);
-        MMemory::SetInSync(a, false);
-    }
+    MMemory::PutBytes(int32_t(address), {bytes, size_t(count)});
+    MMemory::ChangeFlags(int32_t(address), count, MMemory::Defined, MMemory::InSync);
     return Stored;
 }
 
@@ -142,26 +171,6 @@ void ImageLoad::Finish() {
     }
     list.SelectionCount = n;
     MSelections::SortAndMerge();
-}
-
-ImageReader::ImageReader() : data_(MMemory::SegmentSize), flags_(MMemory::SegmentSize) {}
-
-bool ImageReader::Allocated(int32_t address) {
-    return MMemory::InImage(address) && MMemory::IsAllocated(address / MMemory::SegmentSize);
-}
-
-void ImageReader::Load(int32_t segment) {
-    segment_ = segment;
-    const int32_t base = segment * MMemory::SegmentSize;
-    if (!Allocated(base)) {
-        std::fill(data_.begin(), data_.end(), uint8_t(0));
-        std::fill(flags_.begin(), flags_.end(), uint8_t(0));
-        return;
-    }
-    for (int32_t i = 0; i < MMemory::SegmentSize; ++i) {
-        data_[size_t(i)] = MMemory::GetByte(base + i);
-        flags_[size_t(i)] = MMemory::GetFlags(base + i);
-    }
 }
 
 bool SelectionInImage() {

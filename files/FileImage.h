@@ -1,14 +1,15 @@
 #pragma once
-// What the program-image readers and writers share: the whole-file read, the
-// line walk, the bounded store into the memory image and the selection list,
-// and the messages.
+// What the program-image readers and writers share: the piecewise file read,
+// the line walk, the file being written, the bounded store into the memory
+// image and the selection list, and the messages.
+#include "core/AtomicFile.h"
+
 #include <QByteArray>
-#include <functional>
 #include <QString>
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <map>
-#include <vector>
 
 namespace MFiles::detail {
 
@@ -43,11 +44,29 @@ constexpr qsizetype MaxLineLength = 64 * 1024;
 // or cannot be opened or read.
 bool ForEachFileLine(const QString &path, const std::function<void(int32_t, const char *, int32_t)> &fn);
 
-// Reads the whole file named (already resolved) by path; false with an
-// "*ERROR: " line when it cannot be opened or read.
-bool ReadWholeFile(const QString &path, QByteArray &data);
-// Replaces the file whole; false with an "*ERROR: " line, the old file kept.
-bool WriteWholeFile(const QString &path, const QByteArray &data);
+// Calls fn(begin, length) for the file's bytes in pieces of at most 1 MiB;
+// fn returns false to stop. False with an "*ERROR: " line when the file
+// cannot be opened or read (the pieces before the failure were passed on).
+bool ForEachFilePiece(const QString &path, const std::function<bool(const char *, qsizetype)> &fn);
+
+// A program file being written: streamed through MMisc::AtomicFile, so an
+// existing file is replaced only by a file written whole. Dropped without
+// Commit (a record refused half-way), nothing changes.
+class FileOut {
+public:
+    // The resolved path (the save folder already applied).
+    explicit FileOut(const QString &path) : file_(path) {}
+    // False with the error line when the file cannot be created.
+    bool Opened();
+    void Append(const char *data, qsizetype length) { file_.Append(data, length); }
+    void AppendFill(qsizetype count, char value);
+    // False with the error line when the file could not be written.
+    bool Commit();
+
+private:
+    void WriteError();
+    MMisc::AtomicFile file_;
+};
 
 void Line(const QString &text);
 // "*WARNING: Line <n> <reason> - line ignored"
@@ -68,31 +87,6 @@ public:
 private:
     std::map<int64_t, int64_t> ranges_;   // start -> end, disjoint, not touching
     std::map<int64_t, int64_t>::iterator last_ = ranges_.end();
-};
-
-// Reads the image for a writer: one 64 KB segment at a time is copied, so
-// the writer walks bytes without a call per byte, and a segment never
-// touched reads as zeros without being allocated.
-class ImageReader {
-public:
-    ImageReader();
-    uint8_t Byte(int32_t address) { return Segment(address)[address & 0xFFFF]; }
-    uint8_t Flags(int32_t address) {
-        Segment(address);
-        return flags_[size_t(address & 0xFFFF)];
-    }
-    bool Allocated(int32_t address);
-
-private:
-    const uint8_t *Segment(int32_t address) {
-        if ((address >> 16) != segment_)
-            Load(address >> 16);
-        return data_.data();
-    }
-    void Load(int32_t segment);
-
-    int32_t segment_ = -1;
-    std::vector<uint8_t> data_, flags_;
 };
 
 // The two upper-case hex digits of every byte value.

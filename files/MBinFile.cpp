@@ -7,6 +7,7 @@
 #include "core/MSelections.h"
 
 #include <QFileInfo>
+#include <vector>
 
 namespace MFiles {
 
@@ -27,15 +28,24 @@ bool FitsTheImage(const QString &path, int32_t offset, int64_t size) {
 
 int32_t ReadBinFile(const QString &fileName, int32_t addressOffset) {
     const QString path = MMisc::LoadPath(fileName);
-    // Refused before a file far too large is read into memory.
+    // Refused before a file far too large is read.
     const QFileInfo info(MMisc::NativePath(path));
     if (info.isFile() && !FitsTheImage(path, addressOffset, info.size()))
         return -1;
-    QByteArray data;
-    if (!ReadWholeFile(path, data) || !FitsTheImage(path, addressOffset, data.size()))
-        return -1;
     ImageLoad load;
-    load.Store(addressOffset, reinterpret_cast<const uint8_t *>(data.constData()), data.size());
+    int64_t read = 0;
+    bool fits = true;
+    // In pieces, straight into the image: the file never sits in memory whole.
+    const bool done = ForEachFilePiece(path, [&](const char *data, qsizetype length) {
+        fits = FitsTheImage(path, addressOffset, read + length);
+        if (!fits)
+            return false;   // a file that grew while it was read
+        load.Store(int64_t(addressOffset) + read, reinterpret_cast<const uint8_t *>(data), length);
+        read += length;
+        return true;
+    });
+    if (!done || !fits)
+        return -1;
     load.Finish();
     return 0;
 }
@@ -48,27 +58,35 @@ int32_t WriteBinFile(const QString &fileName, int32_t fill) {
     }
     if (!SelectionInImage())
         return -1;
+    FileOut out(MMisc::SavePath(fileName));
+    if (!out.Opened())
+        return -1;
     const auto &list = MSelections::SelectionList;
-    ImageReader image;
-    QByteArray out;
+    std::vector<char> piece(size_t(MMemory::SegmentSize));
     for (int r = 0; r < list.SelectionCount; ++r) {
         const int32_t end = list.SelectionEnd[size_t(r)];
-        for (int32_t a = list.SelectionStart[size_t(r)]; a <= end; ++a) {
-            if (image.Flags(a) & (MMemory::Defined | MMemory::InSync)) {
-                out.append(char(image.Byte(a)));
-            } else if (fill >= 0) {
-                out.append(char(fill));
-            } else {
-                // Leaving the byte out would move every later byte.
-                Line(QStringLiteral("*ERROR: Address ") + MMisc::HexPad(a, 6) +
-                     QStringLiteral(" holds no byte and no fill byte is given - nothing written"));
-                return -1;
+        for (int32_t a = list.SelectionStart[size_t(r)]; a <= end;) {
+            const MMemory::RunView run = MMemory::ViewRun(a, int64_t(end) - a + 1);
+            const size_t n = run.data.size();
+            for (size_t i = 0; i < n; ++i) {
+                if (run.flags[i] & (MMemory::Defined | MMemory::InSync)) {
+                    piece[i] = char(run.data[i]);
+                } else if (fill >= 0) {
+                    piece[i] = char(fill);
+                } else {
+                    // Leaving the byte out would move every later byte.
+                    Line(QStringLiteral("*ERROR: Address ") + MMisc::HexPad(a + int32_t(i), 6) +
+                         QStringLiteral(" holds no byte and no fill byte is given - nothing written"));
+                    return -1;
+                }
             }
+            out.Append(piece.data(), qsizetype(n));
+            a += int32_t(n);
         }
         if (fill >= 0 && r + 1 < list.SelectionCount)
-            out.append(qsizetype(list.SelectionStart[size_t(r + 1)]) - end - 1, char(fill));
+            out.AppendFill(qsizetype(list.SelectionStart[size_t(r + 1)]) - end - 1, char(fill));
     }
-    return WriteWholeFile(MMisc::SavePath(fileName), out) ? 0 : -1;
+    return out.Commit() ? 0 : -1;
 }
 
 } // namespace MFiles

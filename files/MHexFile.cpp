@@ -18,33 +18,13 @@ namespace {
 constexpr const char *NotHex = "holds a character that is not a hex digit";
 constexpr char EndRecord[] = ":00000001FF\r\n";
 
-void AppendRecord(QByteArray &out, uint8_t type, uint32_t address, const uint8_t *data, int n) {
-    char line[1 + 8 + 2 * MaxHexRecordSize + 2 + 2];
-    char *p = line;
-    uint8_t sum = uint8_t(n + (address >> 8) + address + type);
-    *p++ = ':';
-    p = PutHex(p, uint32_t(n), 2);
-    p = PutHex(p, address & 0xFFFF, 4);
-    p = PutHex(p, type, 2);
-    for (int i = 0; i < n; ++i) {
-        p = PutHex(p, data[i], 2);
-        sum = uint8_t(sum + data[i]);
-    }
-    p = PutHex(p, uint8_t(-sum), 2);
-    *p++ = '\r';
-    *p++ = '\n';
-    out.append(line, p - line);
-}
-
-// Builds a file of data records, putting an extended address record in
+// Writes a file of data records, putting an extended address record in
 // front of a record whose upper part differs from the last one written.
 class HexOut {
 public:
-    // bytes and recordSize size the buffer ahead.
-    HexOut(int32_t type, int64_t bytes, int32_t recordSize) : type_(type) {
-        out_.reserve(qsizetype(std::min<int64_t>(bytes, MMemory::MemoryEnd + 1) * 2 +
-                               (bytes / recordSize + 1) * 13 + 64));
-    }
+    HexOut(const QString &fileName, int32_t type) : file_(MMisc::SavePath(fileName)), type_(type) {}
+
+    bool Opened() { return file_.Opened(); }
 
     // False with the error line when the address needs more than the
     // record type carries.
@@ -58,22 +38,40 @@ public:
         const uint32_t upper = type_ == 2 ? uint32_t(segment) * 0x1000 : uint32_t(segment);
         if (int64_t(upper) != lastUpper_) {
             const uint8_t value[2] = {uint8_t(upper >> 8), uint8_t(upper)};
-            AppendRecord(out_, uint8_t(type_), 0, value, 2);
+            Append(uint8_t(type_), 0, value, 2);
             lastUpper_ = upper;
         }
-        AppendRecord(out_, 0, uint32_t(address), data, n);
+        Append(0, uint32_t(address), data, n);
         return true;
     }
 
-    bool WriteTo(const QString &fileName) {
-        out_.append(EndRecord);
-        return WriteWholeFile(MMisc::SavePath(fileName), out_);
+    bool Commit() {
+        file_.Append(EndRecord, qsizetype(sizeof EndRecord - 1));
+        return file_.Commit();
     }
 
 private:
+    void Append(uint8_t type, uint32_t address, const uint8_t *data, int n) {
+        char line[1 + 8 + 2 * MaxHexRecordSize + 2 + 2];
+        char *p = line;
+        uint8_t sum = uint8_t(n + (address >> 8) + address + type);
+        *p++ = ':';
+        p = PutHex(p, uint32_t(n), 2);
+        p = PutHex(p, address & 0xFFFF, 4);
+        p = PutHex(p, type, 2);
+        for (int i = 0; i < n; ++i) {
+            p = PutHex(p, data[i], 2);
+            sum = uint8_t(sum + data[i]);
+        }
+        p = PutHex(p, uint8_t(-sum), 2);
+        *p++ = '\r';
+        *p++ = '\n';
+        file_.Append(line, p - line);
+    }
+
+    FileOut file_;
     int32_t type_;
     int64_t lastUpper_ = -1;
-    QByteArray out_;
 };
 
 bool WriterArgumentsOk(int32_t recordSize, int32_t type) {
@@ -153,36 +151,36 @@ int32_t ReadHexFile(const QString &fileName) {
 int32_t WriteHexFile(const QString &fileName, int32_t recordSize, int32_t addressRecordType) {
     if (!WriterArgumentsOk(recordSize, addressRecordType) || !SelectionInImage())
         return -1;
-    HexOut out(addressRecordType, MSelections::SelectedByteCount(), recordSize);
-    ImageReader image;
-    auto defined = [&image](int32_t address) { return (image.Flags(address) & MMemory::Defined) != 0; };
-    uint8_t data[MaxHexRecordSize];
+    HexOut out(fileName, addressRecordType);
+    if (!out.Opened())
+        return -1;
     const auto &list = MSelections::SelectionList;
     for (int r = 0; r < list.SelectionCount; ++r) {
         const int32_t end = list.SelectionEnd[size_t(r)];
-        int32_t a = list.SelectionStart[size_t(r)];
-        while (a <= end) {
-            if (!image.Allocated(a)) {
-                a = (a | 0xFFFF) + 1;   // nothing defined in a segment never touched
+        for (int32_t a = list.SelectionStart[size_t(r)]; a <= end;) {
+            const MMemory::RunView run = MMemory::ViewRun(a, int64_t(end) - a + 1);
+            if (!MMemory::IsAllocated(a / MMemory::SegmentSize)) {
+                a += int32_t(run.data.size());   // nothing defined in a segment never written
                 continue;
             }
-            if (!defined(a)) {
-                ++a;
-                continue;
+            // Records stop at an undefined byte, the range end and the 64 KB boundary.
+            const int32_t length = int32_t(run.data.size());
+            for (int32_t i = 0; i < length;) {
+                if (!(run.flags[size_t(i)] & MMemory::Defined)) {
+                    ++i;
+                    continue;
+                }
+                int n = 0;
+                while (n < recordSize && i + n < length && (run.flags[size_t(i + n)] & MMemory::Defined))
+                    ++n;
+                if (!out.Record(a + i, run.data.data() + i, n))
+                    return -1;
+                i += n;
             }
-            // A record stops at an undefined byte, the range end and the 64 KB boundary.
-            const int32_t last = std::min(end, a | 0xFFFF);
-            int n = 0;
-            while (n < recordSize && a + n <= last && defined(a + n)) {
-                data[n] = image.Byte(a + n);
-                ++n;
-            }
-            if (!out.Record(a, data, n))
-                return -1;
-            a += n;
+            a += length;
         }
     }
-    return out.WriteTo(fileName) ? 0 : -1;
+    return out.Commit() ? 0 : -1;
 }
 
 int32_t WriteHexBlock(const QString &fileName, int32_t startAddress, int32_t endAddress, int32_t recordSize,
@@ -194,19 +192,18 @@ int32_t WriteHexBlock(const QString &fileName, int32_t startAddress, int32_t end
              MMisc::HexPad(endAddress, 6) + QStringLiteral(" lies outside the memory image - nothing written"));
         return -1;
     }
-    HexOut out(addressRecordType, std::max<int64_t>(0, int64_t(endAddress) - startAddress + 1), recordSize);
-    ImageReader image;
-    uint8_t data[MaxHexRecordSize];
+    HexOut out(fileName, addressRecordType);
+    if (!out.Opened())
+        return -1;
     for (int64_t a = startAddress; a <= endAddress;) {
         // Cut at 64 KB as well: other readers wrap a segment-addressed record there.
-        const int n = int(std::min<int64_t>({recordSize, int64_t(endAddress) - a + 1, (a | 0xFFFF) - a + 1}));
-        for (int i = 0; i < n; ++i)
-            data[i] = image.Byte(int32_t(a + i));
-        if (!out.Record(int32_t(a), data, n))
+        const int n = int(std::min<int64_t>(recordSize, int64_t(endAddress) - a + 1));
+        const MMemory::RunView run = MMemory::ViewRun(int32_t(a), n);
+        if (!out.Record(int32_t(a), run.data.data(), int(run.data.size())))
             return -1;
-        a += n;
+        a += int64_t(run.data.size());
     }
-    return out.WriteTo(fileName) ? 0 : -1;
+    return out.Commit() ? 0 : -1;
 }
 
 } // namespace MFiles

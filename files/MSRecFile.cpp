@@ -56,27 +56,21 @@ bool WriterArgumentsOk(int32_t recordSize, int32_t format) {
 
 class SRecOut {
 public:
-    // bytes and recordSize size the buffer ahead.
-    SRecOut(int32_t format, int64_t bytes, int32_t recordSize) : length_(AddressLength(format)) {
-        out_.reserve(qsizetype(std::min<int64_t>(bytes, MMemory::MemoryEnd + 1) * 2 +
-                               (bytes / recordSize + 2) * (12 + 2 * length_)));
-    }
+    SRecOut(const QString &fileName, int32_t format)
+        : file_(MMisc::SavePath(fileName)), length_(AddressLength(format)) {}
 
+    bool Opened() { return file_.Opened(); }
     void Data(int32_t address, int32_t n) {
-        const uint8_t *bytes = Bytes(address, n);
-        Record(char('0' + length_ - 1), uint32_t(address), bytes, n);
+        // A record may run on into the next 64 KB segment.
+        MMemory::GetBytes(address, {buffer_, size_t(n)});
+        Record(char('0' + length_ - 1), uint32_t(address), buffer_, n);
     }
-    bool WriteTo(const QString &fileName, int32_t endAddress) {
+    bool Commit(int32_t endAddress) {
         Record(char('0' + 11 - length_), uint32_t(endAddress), nullptr, 0);
-        return WriteWholeFile(MMisc::SavePath(fileName), out_);
+        return file_.Commit();
     }
 
 private:
-    const uint8_t *Bytes(int32_t address, int32_t n) {
-        for (int32_t i = 0; i < n; ++i)
-            buffer_[i] = image_.Byte(address + i);
-        return buffer_;
-    }
     void Record(char type, uint32_t address, const uint8_t *data, int32_t n) {
         char line[4 + 2 * MaxSRecBytes + 2];
         char *p = line;
@@ -95,13 +89,12 @@ private:
         p = PutHex(p, uint8_t(~sum), 2);
         *p++ = '\r';
         *p++ = '\n';
-        out_.append(line, p - line);
+        file_.Append(line, p - line);
     }
 
+    FileOut file_;
     int length_;
-    ImageReader image_;
     uint8_t buffer_[MaxSRecBytes];
-    QByteArray out_;
 };
 
 } // namespace
@@ -183,14 +176,16 @@ int32_t WriteSRecFile(const QString &fileName, int32_t recordSize, int32_t forma
         if (list.SelectionEnd[size_t(r)] > highest &&
             !AddressFits(std::max<int64_t>(list.SelectionStart[size_t(r)], highest + 1), format))
             return -1;
-    SRecOut out(format, MSelections::SelectedByteCount(), recordSize);
+    SRecOut out(fileName, format);
+    if (!out.Opened())
+        return -1;
     for (int r = 0; r < list.SelectionCount; ++r) {
         const int64_t end = list.SelectionEnd[size_t(r)];
         for (int64_t a = list.SelectionStart[size_t(r)]; a <= end; a += recordSize)
             out.Data(int32_t(a), int32_t(std::min<int64_t>(recordSize, end - a + 1)));
     }
     // With nothing selected the end record names address 0.
-    return out.WriteTo(fileName, list.SelectionCount > 0 ? list.SelectionStart[0] : 0) ? 0 : -1;
+    return out.Commit(list.SelectionCount > 0 ? list.SelectionStart[0] : 0) ? 0 : -1;
 }
 
 int32_t WriteSRecBlock(const QString &fileName, int32_t startAddress, int32_t endAddress, int32_t recordSize,
@@ -206,10 +201,12 @@ int32_t WriteSRecBlock(const QString &fileName, int32_t startAddress, int32_t en
     if (!AddressFits(startAddress, format) ||
         (endAddress > highest && startAddress <= endAddress && !AddressFits(highest + 1, format)))
         return -1;
-    SRecOut out(format, std::max<int64_t>(0, int64_t(endAddress) - startAddress + 1), recordSize);
+    SRecOut out(fileName, format);
+    if (!out.Opened())
+        return -1;
     for (int64_t a = startAddress; a <= endAddress; a += recordSize)
         out.Data(int32_t(a), int32_t(std::min<int64_t>(recordSize, int64_t(endAddress) - a + 1)));
-    return out.WriteTo(fileName, startAddress) ? 0 : -1;
+    return out.Commit(startAddress) ? 0 : -1;
 }
 
 } // namespace MFiles
