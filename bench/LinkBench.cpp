@@ -2,8 +2,11 @@
 // --unpaced its upload too) to the simulated target. Paced at a real line
 // rate it prints the payload rate as a share of what the line can carry
 // (baud / 10 bytes per second), the limit the frames leave, and the CPU
-// time both ends used; unpaced it prints the cost of the frames themselves.
-//   tamrik-bench-link [--pipe] [--kline] [--unpaced] [--baud 115200] [--kib 256] [--turnaround-us 0]
+// time of the program and of the simulated board, which runs in a thread of
+// its own; unpaced it prints the cost of the frames themselves, the median
+// of a few rounds.
+//   tamrik-bench-link [--pipe] [--kline] [--unpaced] [--rounds 5] [--baud 115200] [--kib 256]
+//                     [--turnaround-us 0]
 // Default: over a pseudo-terminal through QSerialPort, as the program talks
 // to a port; --pipe uses the in-memory back end instead.
 #include "core/MKernel.h"
@@ -20,16 +23,21 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
 
-double cpuSeconds() {
+// CPU seconds of the calling thread.
+double threadCpuSeconds() {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(RUSAGE_THREAD, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -40,20 +48,63 @@ double cpuSeconds() {
 constexpr int32_t FrameOverhead = 7 + 5;
 
 struct Run {
-    double seconds = 0, cpu = 0;
+    double seconds = 0, cpu = 0, boardCpu = 0;
     int16_t result = 0;
 };
 
+// The simulated board in a thread of its own, so that its CPU time is not
+// counted as the program's.
+class Board {
+public:
+    explicit Board(const sim::SimOptions &o) {
+        context_.moveToThread(&thread_);
+        thread_.start();
+        onBoard([&] {
+            target_ = std::make_unique<sim::SimTarget>(o);
+            server_ = std::make_unique<sim::PtyServer>(*target_);
+        });
+    }
+    ~Board() {
+        onBoard([&] {
+            server_.reset();
+            target_.reset();
+        });
+        thread_.quit();
+        thread_.wait();
+    }
+    // Runs fn in the board's thread and waits for it.
+    template <typename Fn> void onBoard(Fn fn) { QMetaObject::invokeMethod(&context_, fn, Qt::BlockingQueuedConnection); }
+    double cpuSeconds() {
+        double s = 0;
+        onBoard([&] { s = threadCpuSeconds(); });
+        return s;
+    }
+    sim::SimTarget &target() { return *target_; }
+    sim::PtyServer &server() { return *server_; }
+
+private:
+    QObject context_;   // lives in the thread; the thread has ended when it goes
+    QThread thread_;
+    std::unique_ptr<sim::SimTarget> target_;
+    std::unique_ptr<sim::PtyServer> server_;
+};
+
 template <typename Op>
-Run Measure(Op op) {
-    const double cpu0 = cpuSeconds();
+Run Measure(Board &board, Op op) {
+    const double cpu0 = threadCpuSeconds(), board0 = board.cpuSeconds();
     QElapsedTimer wall;
     wall.start();
     Run r;
     r.result = op();
     r.seconds = double(wall.nsecsElapsed()) / 1e9;
-    r.cpu = cpuSeconds() - cpu0;
+    r.cpu = threadCpuSeconds() - cpu0;
+    r.boardCpu = board.cpuSeconds() - board0;
     return r;
+}
+
+Run Median(std::vector<Run> runs) {
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
 }
 
 }  // namespace
@@ -66,6 +117,8 @@ int main(int argc, char **argv) {
         {QStringLiteral("pipe"), QStringLiteral("In-memory pipe instead of a pseudo-terminal.")},
         {QStringLiteral("kline"), QStringLiteral("K-line interface: every byte echoed.")},
         {QStringLiteral("unpaced"), QStringLiteral("No line rate: download and upload as fast as the frames go.")},
+        {QStringLiteral("rounds"), QStringLiteral("Unpaced: rounds of download and upload (default 5)."), QStringLiteral("n"),
+         QStringLiteral("5")},
         {QStringLiteral("baud"), QStringLiteral("Line rate (default 115200)."), QStringLiteral("baud"), QStringLiteral("115200")},
         {QStringLiteral("kib"), QStringLiteral("KiB to download (default 256)."), QStringLiteral("n"), QStringLiteral("256")},
         {QStringLiteral("turnaround-us"), QStringLiteral("Target's answer delay (default 0)."), QStringLiteral("us"),
@@ -76,8 +129,9 @@ int main(int argc, char **argv) {
     const bool unpaced = parser.isSet(QStringLiteral("unpaced"));
     const int baud = parser.value(QStringLiteral("baud")).toInt();
     const int32_t total = parser.value(QStringLiteral("kib")).toInt() * 1024;
-    if (baud <= 0 || total <= 0 || total > 0xFF0000) {
-        std::fprintf(stderr, "tamrik-bench-link: bad --baud or --kib\n");
+    const int rounds = parser.value(QStringLiteral("rounds")).toInt();
+    if (baud <= 0 || total <= 0 || total > 0xFF0000 || rounds <= 0) {
+        std::fprintf(stderr, "tamrik-bench-link: bad --baud, --kib or --rounds\n");
         return 2;
     }
 
@@ -86,8 +140,9 @@ int main(int argc, char **argv) {
     o.kline = kline;
     o.pacedBaud = unpaced ? 0 : baud;
     o.turnaroundUs = parser.value(QStringLiteral("turnaround-us")).toInt();
-    sim::SimTarget target(o);
-    sim::PtyServer server(target);
+    Board board(o);
+    sim::SimTarget &target = board.target();
+    sim::PtyServer &server = board.server();
 
     FComPort &port = FComPort::instance();
     auto &serial = port.XSerialInterface;
@@ -97,7 +152,9 @@ int main(int argc, char **argv) {
         QObject::connect(&target, &sim::SimTarget::toHost, back.get(), &platform::SerialPipe::deliver);
         serial.setBackend(std::move(back));
     } else {
-        if (!server.open()) {
+        bool opened = false;
+    board.onBoard([&] { opened = server.open(); });
+    if (!opened) {
             std::fprintf(stderr, "tamrik-bench-link: %s\n", qPrintable(server.errorString()));
             return 1;
         }
@@ -132,28 +189,40 @@ int main(int argc, char **argv) {
     MSelections::ClearSelections();
     MSelections::AddSelection(base, base + total - 1);
 
-    const Run down = Measure([] { return MCommands::DownloadSelection(); });
-    int wrong = 0;
-    for (int32_t i = 0; i < total; ++i)
-        wrong += target.byte(quint32(base + i)) != MMemory::GetByte(base + i);
-
     const char *link = kline ? "K-line" : "RS232";
     const char *over = pipe ? "the pipe" : "a pseudo-terminal";
-    bool failed = down.result != 0 || wrong != 0;
+    // The target's memory is read once its thread has nothing to do.
+    const auto differing = [&] {
+        int n = 0;
+        board.onBoard([&] {
+            for (int32_t i = 0; i < total; ++i)
+                n += target.byte(quint32(base + i)) != MMemory::GetByte(base + i);
+        });
+        return n;
+    };
+    bool failed = false;
     if (unpaced) {
-        // The upload reads into an image that lost everything.
-        MMemory::InitMemory();
-        int32_t all = -1;
-        const Run up = Measure([&all] { return MCommands::UploadSelection(all); });
-        int lost = 0;
-        for (int32_t i = 0; i < total; ++i)
-            lost += target.byte(quint32(base + i)) != MMemory::GetByte(base + i);
-        failed = failed || up.result != 0 || lost != 0;
-        std::printf("%s over %s, unpaced: %d bytes in %d-byte blocks\n", link, over, int(total), int(block));
-        for (const auto &[name, r] : {std::pair{"download", down}, std::pair{"upload", up}})
-            std::printf("%-8s %8.1f ms, %8.1f KB/s, CPU %.1f %% of the wall time\n", name, r.seconds * 1e3,
-                        total / 1024.0 / r.seconds, 100.0 * r.cpu / r.seconds);
+        std::vector<Run> downs, ups;
+        for (int round = 0; round < rounds; ++round) {
+            downs.push_back(Measure(board, [] { return MCommands::DownloadSelection(); }));
+            const int wrong = differing();
+            // The upload reads into an image that lost everything.
+            MMemory::InitMemory();
+            int32_t all = -1;
+            ups.push_back(Measure(board, [&all] { return MCommands::UploadSelection(all); }));
+            const int lost = differing();
+            failed = failed || downs.back().result != 0 || ups.back().result != 0 || wrong != 0 || lost != 0;
+        }
+        std::printf("%s over %s, unpaced: %d bytes in %d-byte blocks, median of %d rounds\n", link, over, int(total),
+                    int(block), rounds);
+        for (const auto &[name, r] : {std::pair{"download", Median(downs)}, std::pair{"upload", Median(ups)}})
+            std::printf("%-8s %8.1f ms, %8.1f KB/s, CPU %.1f %% of the wall time (board %.1f %%)\n", name,
+                        r.seconds * 1e3, total / 1024.0 / r.seconds, 100.0 * r.cpu / r.seconds,
+                        100.0 * r.boardCpu / r.seconds);
     } else {
+        const Run down = Measure(board, [] { return MCommands::DownloadSelection(); });
+        const int wrong = differing();
+        failed = down.result != 0 || wrong != 0;
         const int32_t blocks = (total + block - 1) / block;
         const double line = baud / 10.0, rate = total / down.seconds;
         const double limit = double(total) / double(total + int64_t(blocks) * FrameOverhead);
@@ -162,10 +231,13 @@ int main(int argc, char **argv) {
         std::printf("payload %.0f bytes/s = %.2f %% of the line rate (%.0f bytes/s)\n", rate, 100.0 * rate / line, line);
         std::printf("protocol limit %d wire bytes per %d-byte block = %.2f %%; reached %.2f %% of it\n",
                     int(block + FrameOverhead), int(block), 100.0 * limit, 100.0 * rate / line / limit);
-        std::printf("CPU %.3f s = %.1f %% of the wall time\n", down.cpu, 100.0 * down.cpu / down.seconds);
+        std::printf("CPU: program %.3f s = %.1f %% of the wall time; simulated board %.3f s = %.1f %%\n", down.cpu,
+                    100.0 * down.cpu / down.seconds, down.boardCpu, 100.0 * down.boardCpu / down.seconds);
+        if (failed)
+            std::printf("FAILED: download %d, %d bytes differ\n", int(down.result), wrong);
     }
-    if (failed)
-        std::printf("FAILED: download %d, %d bytes differ\n", int(down.result), wrong);
+    if (failed && unpaced)
+        std::printf("FAILED: a transfer failed or the memories differ\n");
     serial.setPortOpen(false);
     serial.setBackend(nullptr);
     return failed ? 1 : 0;
