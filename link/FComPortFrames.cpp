@@ -224,8 +224,16 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
     bool confirmed;
     {
         Frame frame(*this, MPreferences::MessageBytes.C_WRITE_BLOCK);
-        SendAddress(adr);
-        SendWord(length);
+        // Address and length in one send: on K-line one wait for their five
+        // echoes instead of a wait after each byte. The monitor answers
+        // nothing before the data, so the echoes are all that can come.
+        QByteArray header(5, Qt::Uninitialized);
+        header[0] = char(adr & 0xFF);
+        header[1] = char((adr >> 8) & 0xFF);
+        header[2] = char((adr >> 16) & 0xFF);
+        header[3] = char(length & 0xFF);
+        header[4] = char((length >> 8) & 0xFF);
+        SSSendN(header, 5);
         QByteArray data(length, Qt::Uninitialized);
         MMemory::GetBytes(adr, {reinterpret_cast<uint8_t *>(data.data()), size_t(length)});
         breakpointTable().PatchOutgoing(adr, data);
