@@ -7,6 +7,7 @@
 #include "core/TerminalLog.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace MCommands {
@@ -14,12 +15,29 @@ namespace MCommands {
 namespace {
 using MSelections::SelectionList;
 
-// Calls f(a) for every selected byte, range by range as the list stands.
+// Calls f(start, count) for every selected range, in the list's order.
 template <typename F>
-void ForEachSelectedByte(F f) {
-    for (int i = 0; i < SelectionList.SelectionCount; ++i)
-        for (int64_t a = SelectionList.SelectionStart[i]; a <= SelectionList.SelectionEnd[i]; ++a)
-            f(int32_t(a));
+void ForEachSelectedRange(F f) {
+    for (int i = 0; i < SelectionList.SelectionCount; ++i) {
+        const int64_t count = int64_t(SelectionList.SelectionEnd[i]) - SelectionList.SelectionStart[i] + 1;
+        if (count > 0)
+            f(SelectionList.SelectionStart[i], count);
+    }
+}
+
+// Stores count bytes from start, byte k being next(k), in pieces; marks
+// them Defined and not InSync.
+template <typename Next>
+void StoreRun(int32_t start, int64_t count, Next next) {
+    std::vector<uint8_t> piece(size_t(std::min<int64_t>(count, MMemory::SegmentSize)));
+    for (int64_t done = 0; done < count;) {
+        const size_t n = size_t(std::min<int64_t>(count - done, int64_t(piece.size())));
+        for (size_t i = 0; i < n; ++i)
+            piece[i] = next(done + int64_t(i));
+        MMemory::PutBytes(int32_t(start + done), {piece.data(), n});
+        done += int64_t(n);
+    }
+    MMemory::ChangeFlags(start, count, MMemory::Defined, MMemory::InSync);
 }
 
 void Redraw() { mainView().RefreshMemory(); }
@@ -83,7 +101,7 @@ int16_t EditCopy() {
 int16_t EditCut() {
     MSelections::SortAndMerge();
     MSelections::SaveSelections();
-    ForEachSelectedByte([](int32_t a) { MMemory::SetDefined(a, false); });
+    ForEachSelectedRange([](int32_t start, int64_t count) { MMemory::ChangeFlags(start, count, 0, MMemory::Defined); });
     Redraw();
     return 0;
 }
@@ -101,15 +119,20 @@ int16_t EditPaste(int32_t address, Protection protection) {
         // Read every source byte before any is overwritten: source and
         // destination may overlap.
         std::vector<uint8_t> bytes;
-        ForEachSelectedByte([&](int32_t a) { bytes.push_back(MMemory::GetByte(a)); });
+        ForEachSelectedRange([&](int32_t start, int64_t count) {
+            const size_t at = bytes.size();
+            bytes.resize(at + size_t(count));
+            MMemory::GetBytes(start, {bytes.data() + at, size_t(count)});
+        });
         for (int i = 0; i < SelectionList.SelectionCount; ++i) {
             SelectionList.SelectionStart[i] += int32_t(d);
             SelectionList.SelectionEnd[i] += int32_t(d);
         }
         size_t k = 0;
-        ForEachSelectedByte([&](int32_t a) {
-            MMemory::PutByte(a, bytes[k++]);
-            MMemory::SetDefined(a, true);
+        ForEachSelectedRange([&](int32_t start, int64_t count) {
+            MMemory::PutBytes(start, {bytes.data() + k, size_t(count)});
+            MMemory::ChangeFlags(start, count, MMemory::Defined, 0);
+            k += size_t(count);
         });
     }
     mainView().GotoPage(address / 16);
@@ -151,21 +174,16 @@ int16_t FillSelection(int32_t value, int32_t wordMode) {
     platform::BusyCursor busy;
     if (FillRefused(wordMode == 1))
         return 0;
-    auto put = [](int32_t a, uint8_t v) {
-        MMemory::PutByte(a, v);
-        MMemory::SetDefined(a, true);
-        MMemory::SetInSync(a, false);
-    };
-    if (wordMode == 1) {
-        for (int i = 0; i < SelectionList.SelectionCount; ++i)
-            for (int64_t a = SelectionList.SelectionStart[i]; a <= SelectionList.SelectionEnd[i]; a += 2) {
-                const int32_t e = int32_t(a / 2 * 2);
-                put(e + 1, uint8_t((value / 256) & 0xFF));
-                put(e, uint8_t(value & 0xFF));
-            }
-    } else {
-        ForEachSelectedByte([&](int32_t a) { put(a, uint8_t(value & 0xFF)); });
-    }
+    const uint8_t low = uint8_t(value & 0xFF), high = uint8_t((value / 256) & 0xFF);
+    ForEachSelectedRange([&](int32_t start, int64_t count) {
+        if (wordMode != 1) {
+            StoreRun(start, count, [low](int64_t) { return low; });
+            return;
+        }
+        // Whole words at even addresses, low byte first.
+        const auto [first, last] = Words(start, start + count - 1);
+        StoreRun(int32_t(first), last - first + 1, [low, high](int64_t k) { return k % 2 ? high : low; });
+    });
     Redraw();
     return 0;
 }
@@ -174,10 +192,8 @@ int16_t RandomFillSelection() {
     platform::BusyCursor busy;
     if (FillRefused(false))
         return 0;
-    ForEachSelectedByte([](int32_t a) {
-        MMemory::PutByte(a, uint8_t(int(256 * platform::Rnd())));
-        MMemory::SetDefined(a, true);
-        MMemory::SetInSync(a, false);
+    ForEachSelectedRange([](int32_t start, int64_t count) {
+        StoreRun(start, count, [](int64_t) { return uint8_t(int(256 * platform::Rnd())); });
     });
     Redraw();
     return 0;
@@ -185,9 +201,8 @@ int16_t RandomFillSelection() {
 
 int16_t UnreadSelection() {
     platform::BusyCursor busy;
-    ForEachSelectedByte([](int32_t a) {
-        MMemory::SetDefined(a, false);
-        MMemory::SetInSync(a, false);
+    ForEachSelectedRange([](int32_t start, int64_t count) {
+        MMemory::ChangeFlags(start, count, 0, MMemory::Defined | MMemory::InSync);
     });
     Redraw();
     return 0;
