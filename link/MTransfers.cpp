@@ -1,5 +1,6 @@
 #include "link/MTransfers.h"
 
+#include "core/AtomicFile.h"
 #include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
@@ -12,8 +13,8 @@
 #include "link/MTargetGuards.h"
 #include "platform/Platform.h"
 
-#include <QFile>
 #include <array>
+#include <memory>
 
 namespace MCommands {
 
@@ -66,24 +67,23 @@ bool MoveBlocks(int32_t only, int16_t (FComPort::*frame)(int32_t, int32_t), cons
     });
 }
 
-// The comparison report: the log, or a file of CR LF lines.
+// The comparison report: the log, or a file of CR LF lines that replaces
+// an existing one only once it is written whole.
 class Report {
 public:
-    explicit Report(const QString &fileName) : toFile_(!fileName.isEmpty()) {
-        if (toFile_) {
-            file_.setFileName(MMisc::NativePath(MMisc::AppPath(fileName)));
-            ok_ = !MMisc::RefuseSpecialFile(MMisc::AppPath(fileName), true) &&
-                  file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        }
+    explicit Report(const QString &fileName) : toFile_(!fileName.isEmpty()), fileName_(fileName) {
+        // A device or FIFO is never written into or replaced by a file.
+        if (toFile_ && !MMisc::RefuseSpecialFile(MMisc::AppPath(fileName), true))
+            file_ = std::make_unique<MMisc::AtomicFile>(MMisc::AppPath(fileName));
     }
-    bool ok() const { return ok_; }
-    QString name() const { return file_.fileName(); }
+    bool ok() const { return !toFile_ || (file_ && file_->ok()); }
+    QString name() const { return file_ ? file_->path() : MMisc::NativePath(MMisc::AppPath(fileName_)); }
     void difference(int32_t address, uint8_t expected, uint8_t found) {
         const QString text = QStringLiteral("Comparison at address ") + MMisc::HexPad(address, 6) +
                              QStringLiteral(" expected: ") + MMisc::HexPad(expected, 2) +
                              QStringLiteral(" found: ") + MMisc::HexPad(found, 2);
         if (toFile_)
-            write(text + NewLine());
+            file_->Append((text + NewLine()).toLatin1());
         else
             Line(QLatin1Char('*') + text);
     }
@@ -91,28 +91,17 @@ public:
         const QString text = QStringLiteral("*Comparison: ") + MMisc::Str(equal) + QStringLiteral(" Bytes OK - ") +
                              MMisc::Str(differing) + QStringLiteral(" Bytes different") + NewLine();
         if (toFile_)
-            write(text + NewLine());   // the file ends with one empty line
+            file_->Append((text + NewLine()).toLatin1());   // the file ends with one empty line
         else
             Text2Buffer(text);
     }
-    // False when a line could not be written; the file is closed either way.
-    bool close() {
-        if (toFile_ && file_.isOpen()) {
-            ok_ = ok_ && file_.flush();
-            file_.close();
-        }
-        return ok_;
-    }
+    // False when the file could not be written whole; the old one is kept then.
+    bool close() { return !toFile_ || (file_ && file_->Commit()); }
 
 private:
-    void write(const QString &text) {
-        const QByteArray bytes = text.toLatin1();
-        if (ok_ && file_.write(bytes) != bytes.size())
-            ok_ = false;
-    }
     bool toFile_;
-    bool ok_ = true;
-    QFile file_;
+    QString fileName_;
+    std::unique_ptr<MMisc::AtomicFile> file_;
 };
 
 void ReportFileError(const Report &report) {
@@ -158,10 +147,8 @@ int16_t CompareSelection(const QString &fileName) {
     enum class End { Complete, Failed, Aborted } end = End::Complete;
     std::array<uint8_t, TransferBlockLength> expected{}, flags{};
     WalkSelection(-1, [&](int32_t address, int32_t length) {
-        for (int32_t i = 0; i < length; ++i) {
-            expected[i] = MMemory::GetByte(address + i);
-            flags[i] = MMemory::GetFlags(address + i);
-        }
+        MMemory::GetBytes(address, {expected.data(), size_t(length)});
+        MMemory::GetFlagBytes(address, {flags.data(), size_t(length)});
         if (Port().Cmd_Read(address, length) != 0) {
             // The user's image is never overwritten by a read that failed.
             for (int32_t i = 0; i < length; ++i) {
@@ -196,12 +183,17 @@ int16_t CompareSelection(const QString &fileName) {
     switch (end) {
     case End::Failed:
         Line(QStringLiteral("*ERROR: no data received while comparing"));
-        report.close();
+        if (!report.close())
+            ReportFileError(report);
         return -1;
     case End::Aborted:
         Line(QStringLiteral("*command aborted"));
         MRunState::UserAbort = 0;
-        report.close();
+        // What was compared until Esc stays in the report.
+        if (!report.close()) {
+            ReportFileError(report);
+            return -1;
+        }
         return 0;
     case End::Complete:
         break;

@@ -5,6 +5,7 @@
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
 #include "platform/Platform.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/TestSupport.h"
 #include "ui/MScaleForms.h"
 
@@ -210,6 +211,26 @@ TEST_F(Startup, BatchRunEndsAfterItsScriptsWithTheirStatus) {
         RunUntilEnd();
         EXPECT_EQ(ends, QList<int>({c.status}));
     }
+}
+
+TEST_F(Startup, SettingsThatCannotBeWrittenAtTheEndOfABatchRunStayAsTheyWere) {
+    WriteFile("mctypes.dat", "");
+    WriteFile("ok.scm", "; runs to its end\r\n");
+    const QByteArray settings = "[Misc]\r\nSCALEFACTOR=100\r\n";
+    WriteFile("default.ini", settings);
+    qputenv("TAMRIK_BATCH", "1");
+    MMisc::SetCommandLine("ok.scm");
+    MMain::Main();
+    ASSERT_TRUE(ends.isEmpty());
+    // The disk fails after start-up, before the exit writes its files.
+    testing_support::FailingDisk disk(testing_support::FailingDisk::NoFileMayGrow, ProgramDir());
+    disk.Fail();
+    RunUntilEnd();
+    disk.Heal();
+    EXPECT_EQ(ends, QList<int>({4}));
+    EXPECT_TRUE(Terminal().contains("*ERROR: File default.ini could not be written")) << Terminal().toStdString();
+    EXPECT_EQ(ReadFile("default.ini"), settings);
+    EXPECT_TRUE(QDir(ProgramDir()).entryList({"default.ini.*", "kernel.dat.*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 class Exit : public Startup {};

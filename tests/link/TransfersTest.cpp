@@ -7,6 +7,7 @@
 #include "core/MSelections.h"
 #include "core/TerminalLog.h"
 #include "link/MTransfers.h"
+#include "tests/support/FailingDisk.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 
@@ -196,6 +197,35 @@ TEST_F(Transfers, CompareCountsBeyondSixteenBits) {
     EXPECT_TRUE(report.endsWith("*Comparison:  0 Bytes OK -  40000 Bytes different\r\n\r\n"));
     EXPECT_EQ(report.count("Comparison at address "), 40000);
 }
+
+// A report that cannot be written whole (the disk fills, or no file may
+// grow) fails the compare and leaves the old report as it was.
+class CompareOnAFailingDisk : public Transfers,
+                              public testing::WithParamInterface<testing_support::FailingDisk::Kind> {};
+
+TEST_P(CompareOnAFailingDisk, KeepsTheOldReportAndFails) {
+    testing_support::FailingDisk disk(GetParam(), ProgramDir() + "/disk");
+    if (!disk.available())
+        GTEST_SKIP() << disk.why().toStdString();
+    WriteFile("disk/report.txt", "the old report\r\n");
+    Select({{0x50000, 0x50000 + 39999}});   // 40000 lines: more than the disk and the writer's buffer hold
+    disk.Fail();
+    const int16_t result = CompareSelection(QStringLiteral("disk\\report.txt"));
+    disk.Heal();
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(Terminal().contains("*ERROR: Comparison report could not be written: ")) << Terminal().toStdString();
+    EXPECT_EQ(ReadFile("disk/report.txt"), "the old report\r\n");
+    EXPECT_EQ(disk.Files(), QStringList{"report.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CompareOnAFailingDisk,
+                         testing::Values(testing_support::FailingDisk::FullFileSystem,
+                                         testing_support::FailingDisk::NoFileMayGrow),
+                         [](const testing::TestParamInfo<testing_support::FailingDisk::Kind> &info) {
+                             return std::string(info.param == testing_support::FailingDisk::FullFileSystem
+                                                    ? "FullFileSystem"
+                                                    : "NoFileMayGrow");
+                         });
 
 TEST_F(Transfers, EscStopsTheCompareAfterTheCurrentBlock) {
     Select({{0x60000, 0x60000 + 2999}});
