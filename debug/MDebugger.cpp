@@ -18,13 +18,10 @@ namespace {
 
 void Error(const QString &text) { Text2Buffer(QStringLiteral("*ERROR: ") + text + MMisc::NewLine()); }
 
-// The instruction pointer wraps within its segment.
-int32_t Behind(int32_t address) {
-    const int16_t length = MPreferences::InstructionTable[MMemory::GetByte(address)].Length;
-    return (address & 0xFF0000) | ((address + length) & 0xFFFF);
-}
-
 int32_t LengthAt(int32_t address) { return MPreferences::InstructionTable[MMemory::GetByte(address)].Length; }
+
+// The instruction pointer wraps within its segment.
+int32_t Behind(int32_t address) { return (address & 0xFF0000) | ((address + LengthAt(address)) & 0xFFFF); }
 
 // Starts the target at CurrentPC in `state`; when it cannot start, the
 // breakpoints are set as before.
@@ -41,8 +38,7 @@ int16_t Run(int16_t state) {
 }
 
 // Lifts the patches over the instruction at CurrentPC so that its real code
-// runs (a temporary patch then never overlaps a lifted one) and puts the
-// temporary breakpoint where the run is to stop.
+// runs, and puts the temporary breakpoint where the run is to stop.
 bool Prepare() {
     const int32_t pc = MBreakpoints::CurrentPC();
     // The image holds the code, patched or not: the target is read only for
