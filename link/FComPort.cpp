@@ -208,6 +208,7 @@ void FComPort::ResetLinkState() {
     TestReceiveTimedOut = 0;
     testAwaiting_ = -1;
     whenIdle_ = nullptr;
+    stopPending_ = false;
 }
 
 bool FComPort::OpenPort() {

@@ -1,5 +1,6 @@
 #include "tests/support/LinkFixture.h"
 
+#include "core/MPreferences.h"
 #include "link/FComPort.h"
 #include "platform/SerialPipe.h"
 #include "tests/support/TestSupport.h"
@@ -11,6 +12,8 @@ namespace testing_support {
 void InstallLinkFixture() {
     InstallPortSetUp([] {
         FComPort::instance().ResetLinkState();
+        // The port number a test chose stays with the control otherwise.
+        FComPort::instance().XSerialInterface.setCommPort(MPreferences::Port);
         FComPort::FollowPreferences();
         auto pipe = std::make_unique<platform::SerialPipe>();
         platform::SerialPipe *installed = pipe.get();
