@@ -93,16 +93,18 @@ QString StripQuotes(const QString &text) {
     return s;
 }
 
+// Only enclosing quotes go: a quote inside a name is part of it, and
+// dropping the first and last character then would lose two of its own.
 QString Unquote(const QString &text) {
-    if (!text.contains(QLatin1Char('"')))
-        return text;
-    if (text.size() < 2)
-        return QString();
-    return text.mid(1, text.size() - 2);
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
 }
 
+// Also a text that starts with a quote is enclosed, so Unquote gives it back.
 QString QuoteIfBlank(const QString &text) {
-    return text.contains(QLatin1Char(' ')) ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+    return text.contains(QLatin1Char(' ')) || text.startsWith(QLatin1Char('"')) ? QLatin1Char('"') + text + QLatin1Char('"')
+                                                                                : text;
 }
 
 QString RemoveBlanks(const QString &text, bool keepQuoted) {

@@ -47,6 +47,18 @@ int LeadingNumber(const QString &text) {
     return value;
 }
 
+// Upper case that stays in Latin-1 character for character: the cache holds
+// single bytes, and there y with diaeresis, micro and sharp s have none.
+QString UpperLatin1(const QString &text) {
+    QString up = text;
+    for (QChar &c : up) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7))
+            c = QChar(char16_t(u - 0x20));
+    }
+    return up;
+}
+
 int16_t RegNumberOf(int32_t address) { return int16_t((address / 2) & 0xFF); }
 
 // The keyword whose kind a definition line is. A line that holds more than
@@ -85,7 +97,7 @@ public:
         lineNumber_ = lineNumber;
         QString line = raw.left(raw.indexOf(QLatin1Char(';')));
         line = line.left(line.indexOf(QLatin1Char(',')));
-        const QString up = line.toUpper();
+        const QString up = UpperLatin1(line);
         qsizetype keywordEnd = 0;
         switch (Classify(up, keywordEnd)) {
         case LineKind::Sfr: Sfr(SkipBlanks(up.mid(keywordEnd))); break;

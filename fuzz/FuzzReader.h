@@ -1,49 +1,24 @@
 #pragma once
-// Shared by the reader fuzz targets: the input goes through a file, since the
-// readers take a file name, and what the reader leaves is checked, so a
-// range outside the image is a crash the fuzzer reports.
+// Shared by the program-file fuzz targets: what the reader leaves is checked,
+// so a range outside the image is a crash the fuzzer reports.
+#include "FuzzInput.h"
 #include "core/MMemory.h"
 #include "core/MSelections.h"
-#include "core/TerminalLog.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <cstdint>
-#include <cstdlib>
 
 namespace fuzz {
 
 inline int RunReader(const uint8_t *data, size_t size, int32_t (*read)(const QString &)) {
-    // Created once: a new folder per input would cost more than the read.
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    static const QString path = dir.filePath(QStringLiteral("input"));
-
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
-        std::abort();
-    f.close();
-
+    const QString path = WriteInput(QStringLiteral("input"), data, size);
     MMemory::InitMemory();
     MSelections::ClearSelections();
-    // The buffer is bounded, but a fresh one keeps each run's cost alike.
-    TerminalLog::instance().ClearTerminal();
-    if (read(path) != 0)
-        std::abort();   // the file exists, so it must be read
+    Require(read(path) == 0, "the file read");   // the file exists, so it must be read
 
     const auto &list = MSelections::SelectionList;
-    if (list.SelectionCount < 0 || list.SelectionCount > MSelections::MaxRanges)
-        std::abort();
+    Require(list.SelectionCount >= 0 && list.SelectionCount <= MSelections::MaxRanges, "selection list in bounds");
     for (int i = 0; i < list.SelectionCount; ++i) {
         const int32_t start = list.SelectionStart[size_t(i)], end = list.SelectionEnd[size_t(i)];
-        if (start > end || !MMemory::InImage(start) || !MMemory::InImage(end) ||
-            !MMemory::IsDefined(start) || !MMemory::IsDefined(end))
-            std::abort();
+        Require(start <= end && MMemory::InImage(start) && MMemory::InImage(end) && MMemory::IsDefined(start) &&
+                MMemory::IsDefined(end), "ranges inside the image and defined");
     }
     return 0;
 }

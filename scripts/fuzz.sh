@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Fuzzes the Intel HEX and S-record readers with libFuzzer for a bounded
-# time each (default 60 s): scripts/fuzz.sh [seconds]. Builds with clang into
-# build-fuzz/, seeds each corpus from tests/fixtures/fuzz/<reader>/ and stops
-# non-zero on the first crash, whose input is left in build-fuzz/crashes/.
+# Fuzzes the readers with libFuzzer for a bounded time each (default 60 s):
+# scripts/fuzz.sh [seconds] [reader ...], readers hex, srec, preferences,
+# kernel_catalogue, sfr_definitions, script_reader (default: all). Builds
+# with clang into build-fuzz/, seeds each corpus from
+# tests/fixtures/fuzz/<reader>/ and ends non-zero after a crash, whose input
+# is left in build-fuzz/crashes/.
 # Not part of scripts/test.sh: a fuzz run's length has no fixed end result.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-case "$seconds" in '' | *[!0-9]*) echo "usage: $0 [seconds]" >&2; exit 2 ;; esac
+case "$seconds" in '' | *[!0-9]*) echo "usage: $0 [seconds] [reader ...]" >&2; exit 2 ;; esac
+shift || true
+readers=("$@")
+[ ${#readers[@]} -gt 0 ] || readers=(hex srec preferences kernel_catalogue sfr_definitions script_reader)
+target() { case "$1" in hex | srec) echo "fuzz_$1_reader" ;; *) echo "fuzz_$1" ;; esac; }
 
 scripts/deps.sh
 # libclang-rt-dev brings libclang_rt.fuzzer for the default clang.
@@ -23,21 +29,24 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTAMRIK_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build build-fuzz --target fuzz_hex_reader fuzz_srec_reader
+targets=()
+for reader in "${readers[@]}"; do targets+=("$(target "$reader")"); done
+cmake --build build-fuzz --target "${targets[@]}"
 
 mkdir -p build-fuzz/crashes
 status=0
-for reader in hex srec; do
+for reader in "${readers[@]}"; do
+  fuzzer="$(target "$reader")"
   # A working copy: the fuzzer adds what it finds to the corpus folder.
   corpus="build-fuzz/corpus/$reader"
   mkdir -p "$corpus"
   cp tests/fixtures/fuzz/"$reader"/* "$corpus"/
-  echo "== fuzz_${reader}_reader for ${seconds} s"
+  echo "== $fuzzer for ${seconds} s"
   # max_len leaves room for a file of more ranges than the selection list holds.
-  if ! UBSAN_OPTIONS=print_stacktrace=1 "build-fuzz/fuzz_${reader}_reader" "$corpus" \
+  if ! UBSAN_OPTIONS=print_stacktrace=1 "build-fuzz/$fuzzer" "$corpus" \
       -max_total_time="$seconds" -max_len=20000 -timeout=10 -print_final_stats=1 \
       -artifact_prefix="build-fuzz/crashes/${reader}-"; then
-    echo "*** fuzz_${reader}_reader failed; input in build-fuzz/crashes/${reader}-*" >&2
+    echo "*** $fuzzer failed; input in build-fuzz/crashes/${reader}-*" >&2
     status=1
   fi
 done

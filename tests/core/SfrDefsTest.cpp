@@ -139,6 +139,19 @@ TEST_F(SfrDefs, LinesThatWouldMisplaceARegisterOrDamageTheCacheAreRefused) {
     }
 }
 
+TEST_F(SfrDefs, Latin1NamesKeepTheirLettersThroughTheCache) {
+    // Upper case that would leave Latin-1 (y with diaeresis, micro, sharp s)
+    // is not taken: the cache holds single bytes.
+    Read("SFR 0xFF10 r\xe9g\xff\xb5\xdf\n");
+    EXPECT_EQ(Lines(Table()), Lines({QString::fromLatin1("R\xC9G\xFF\xB5\xDF FF10 88")}));
+    const std::vector<MPreferences::SfrDefinition> parsed = Snapshot();
+    TerminalLog::instance().ClearTerminal();
+    SetAge(kDef, 100);
+    MPreferences::ReadSfrDefinitions(kDef);
+    EXPECT_EQ(Snapshot(), parsed);
+    EXPECT_EQ(Terminal(), "");
+}
+
 TEST_F(SfrDefs, MissingFileEmptiesTheTableWithTheOneLine) {
     Read("SFR 0xFF10 PSW");
     ASSERT_GT(MPreferences::SfrCount, 0);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace MMisc;
 
 TEST(Utilities, HexToLong) {
@@ -33,6 +35,11 @@ TEST(Utilities, Scanning) {
     EXPECT_EQ(LastIndexOf("abc", "\\"), 0);
     EXPECT_EQ(Unquote("\"C:\\x y\\a.hex\""), "C:\\x y\\a.hex");
     EXPECT_EQ(Unquote("plain"), "plain");
+    // A quote inside a name is kept, and what QuoteIfBlank writes comes back.
+    for (const char *name : {"C:\\a\\x.\"hex\"", "\"x\"", "a b", "\"", "a\"b c"}) {
+        EXPECT_EQ(Unquote(QLatin1String(name)), name[0] == '"' && std::strlen(name) > 1 ? QString::fromLatin1(name + 1).chopped(1) : QString::fromLatin1(name)) << name;
+        EXPECT_EQ(Unquote(QuoteIfBlank(QLatin1String(name))), QLatin1String(name)) << name;
+    }
     EXPECT_EQ(RemoveBlanks("a b\"c d\"e", true), "ab\"c d\"e");
     EXPECT_EQ(RemoveBlanks("a b \"c d\" e", false), "ab\"cd\"e");
     EXPECT_EQ(QuoteIfBlank("a b"), "\"a b\"");
