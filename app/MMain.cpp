@@ -20,6 +20,8 @@
 #include "shell/MScript.h"
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
+#include "ui/FAbout.h"
+#include "ui/FSelectRange.h"
 #include "ui/MScaleForms.h"
 
 #include <QCoreApplication>
@@ -197,7 +199,7 @@ void Main() {
     Progress(70);
 
     Step(QStringLiteral("FSelectRange.initialize"));
-    // PENDING(FSelectRange.initialize): prepare the add-selection dialog.
+    FSelectRange::instance().initialize();
     Step(QStringLiteral("FMemory.initialize"));
     MPending::FMemoryInitialize();
     Step(QStringLiteral("FMemoryFeature.initialize"));
@@ -215,7 +217,7 @@ void Main() {
 
     // What the main window shows of the settings.
     Step(QStringLiteral("SetVersionLabel"));
-    // PENDING(FAbout.LVersion): the about box's version label, Str(major) "." Str(minor) "." Str(revision).
+    FAbout::instance().Form_Load();
     Step(QStringLiteral("FConfigure.get_preferences"));
     // PENDING(FConfigure.get_preferences): fill the target configuration dialog.
     Step(QStringLiteral("ClearSelections"));

@@ -59,6 +59,17 @@ constexpr SettingLimits InitCharLimits{0, 255};
 constexpr SettingLimits ComPortsLimits{2, 256};
 constexpr SettingLimits ClkLimits{1, 2147483647};
 constexpr SettingLimits ScaleFactorLimits{25, 400};      // percent
+constexpr SettingLimits ColorLimits{0, 0xFFFFFF};         // 24-bit colour values
+// The memory view's mark for a byte without a value: not empty, and no
+// hexadecimal digit in it that could pass for data.
+inline bool IsBlankCharAllowed(const QString &text) {
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c.isDigit() || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F')))
+            return false;
+    return true;
+}
 constexpr SettingLimits RecordSizeLimits{1, 255};
 
 // Folders under which relative names are taken (no trailing backslash)

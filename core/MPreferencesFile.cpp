@@ -429,13 +429,17 @@ private:
     void Frontend() {
         QString v;
         int n = 0;
-        if (Key("BLANK_CHAR=", v)) BlankChar = v;
-        else if (Key("COLOR_BGNORMAL=0x", v)) Hex(ColorBgNormal, v);
-        else if (Key("COLOR_BGMARKED=0x", v)) Hex(ColorBgMarked, v);
-        else if (Key("COLOR_FGVALID=0x", v)) Hex(ColorFgValid, v);
-        else if (Key("COLOR_FGINVALID=0x", v)) Hex(ColorFgInvalid, v);
-        else if (Key("COLOR_FGMARKED=0X", v)) Hex(ColorFgInvalid, v);
-        else if (Key("COLOR_FGMONITOR=0x", v)) Hex(ColorFgMonitor, v);
+        if (Key("BLANK_CHAR=", v)) {
+            if (IsBlankCharAllowed(v))
+                BlankChar = v;
+            else
+                Warn(QStringLiteral("value ") + v + QStringLiteral(" is empty or holds a hexadecimal digit"));
+        } else if (Key("COLOR_BGNORMAL=0x", v)) Hex(ColorBgNormal, v, ColorLimits.Max);
+        else if (Key("COLOR_BGMARKED=0x", v)) Hex(ColorBgMarked, v, ColorLimits.Max);
+        else if (Key("COLOR_FGVALID=0x", v)) Hex(ColorFgValid, v, ColorLimits.Max);
+        else if (Key("COLOR_FGINVALID=0x", v)) Hex(ColorFgInvalid, v, ColorLimits.Max);
+        else if (Key("COLOR_FGMARKED=0X", v)) Hex(ColorFgInvalid, v, ColorLimits.Max);
+        else if (Key("COLOR_FGMONITOR=0x", v)) Hex(ColorFgMonitor, v, ColorLimits.Max);
         else if (Key("DISPLAY=", v)) {
             // PENDING(AddSfrToSet): when GetSfrIndex(v) >= 0, AddSfrToSet(0, that index).
         } else if (Key("DISPLAY(", v)) {

@@ -71,6 +71,16 @@ void SortAndMerge() {
     s = sorted;
 }
 
+bool CanAdd(int32_t start, int32_t end) {
+    const Selections &s = SelectionList;
+    if (s.SelectionCount < MaxRanges)
+        return true;
+    for (int i = 0; i < s.SelectionCount; ++i)
+        if (int64_t(start) <= int64_t(s.SelectionEnd[i]) + 1 && int64_t(end) + 1 >= s.SelectionStart[i])
+            return true;
+    return false;
+}
+
 bool AddSelection(int32_t start, int32_t end) {
     Selections &s = SelectionList;
     if (s.SelectionCount >= MaxRanges) {

@@ -25,6 +25,8 @@ void ClearSelections();
 // False when the list is full and the new range merges with none (the range is
 // then not taken).
 bool AddSelection(int32_t start, int32_t end);
+// True when AddSelection would take the range.
+bool CanAdd(int32_t start, int32_t end);
 int32_t RemoveSelection(int32_t index);
 int32_t MoveSelection(int32_t index, int32_t delta);
 bool IsSelected(int32_t address);

@@ -17,19 +17,6 @@ struct DumpLine {
     bool endsRange = false;  // nothing after it in this range is listed
 };
 
-// Bytes a + count - 1 down to a, two digits each (the little-endian value),
-// or a dot pair per byte when any of them has no value. Addresses past the
-// image have none.
-QString ValueText(int32_t a, int count) {
-    QString text;
-    for (int k = count - 1; k >= 0; --k) {
-        if (!MMemory::IsDefined(a + k))
-            return QString(2 * count, QLatin1Char('.'));
-        text += MMisc::HexPad(MMemory::GetByte(a + k), 2);
-    }
-    return text;
-}
-
 QChar TextChar(int32_t a) {
     if (!MMemory::IsDefined(a) || MMemory::GetByte(a) < 32)
         return QLatin1Char('.');
@@ -83,6 +70,17 @@ DumpLine UnitLine(DumpMode mode, int32_t a, int32_t end) {
 }
 
 } // namespace
+
+// Addresses past the image have no value.
+QString ValueText(int32_t a, int count) {
+    QString text;
+    for (int k = count - 1; k >= 0; --k) {
+        if (!MMemory::IsDefined(a + k))
+            return QString(2 * count, QLatin1Char('.'));
+        text += MMisc::HexPad(MMemory::GetByte(a + k), 2);
+    }
+    return text;
+}
 
 void DumpSelection(DumpMode mode) {
     const MSelections::Selections &list = MSelections::SelectionList;

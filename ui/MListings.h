@@ -1,6 +1,7 @@
 #pragma once
 // Reports on the selection in the terminal pane: the list of its ranges and
 // its listings, one line per unit, each range closed by a line of asterisks.
+#include <QString>
 #include <cstdint>
 
 namespace MCommands {
@@ -15,6 +16,10 @@ enum class DumpMode : int16_t {
 };
 
 void DumpSelection(DumpMode mode);
+
+// The little-endian value of `count` bytes from the address, two digits per
+// byte, high byte first; a dot pair per byte when any of them has no value.
+QString ValueText(int32_t address, int count);
 
 // "Selection <i>: <start> to <end>" for every finished range.
 int16_t ListSelections();

@@ -1,4 +1,5 @@
 #include "platform/widgets/QtPlatform.h"
+#include "platform/widgets/QtPrinting.h"
 
 #include "platform/Platform.h"
 
@@ -89,6 +90,8 @@ void InstallQtServices(bool withDialogs) {
     static QtDialogs dialogs;
     static QtClipboard clipboard;
     static QtWaitCursor cursor;
+    static QtPrinter printer;
+    install(&printer);
     if (withDialogs)
         install(&dialogs);
     install(&clipboard);

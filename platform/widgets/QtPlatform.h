@@ -1,7 +1,7 @@
 #pragma once
 // The Qt implementations of the platform services: message and input boxes,
-// wait cursor, clipboard.
+// wait cursor, clipboard, printing.
 namespace platform {
-// Installs all three; `withDialogs` false keeps the boxes that are installed.
+// Installs them all; `withDialogs` false keeps the boxes that are installed.
 void InstallQtServices(bool withDialogs = true);
 } // namespace platform

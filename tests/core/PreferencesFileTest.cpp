@@ -442,6 +442,11 @@ TEST_F(PreferencesFile, ValuesThatDoNotFitAreRefusedAndTheDefaultKept) {
          "*WARNING: t.ini line 2: value 0 out of range 25 to 400 - line ignored"},
         {"[Frontend]\nSCALEFACTOR=150\nSCALEFACTOR=32767", [] { return Str(MPreferences::ScaleFactor); }, " 150",
          "*WARNING: t.ini line 3: value 32767 out of range 25 to 400 - line ignored"},
+        // A blank mark that could pass for data, or none at all.
+        {"[Frontend]\nBLANK_CHAR=F", [] { return MPreferences::BlankChar; }, ".",
+         "*WARNING: t.ini line 2: value F is empty or holds a hexadecimal digit - line ignored"},
+        {"[Frontend]\nBLANK_CHAR=", [] { return MPreferences::BlankChar; }, ".",
+         "*WARNING: t.ini line 2: value  is empty or holds a hexadecimal digit - line ignored"},
         {"[Communication]\nTIMEOUT=0", [] { return Str(MPreferences::Timeout); }, " 2000",
          "*WARNING: t.ini line 2: value 0 out of range 1 to 600000 - line ignored"},
         {"[Communication]\nCONNECTTIMEOUT=-5", [] { return Str(MPreferences::ConnectTimeout); }, " 100",

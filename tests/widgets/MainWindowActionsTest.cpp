@@ -18,10 +18,14 @@
 #include "ui/MOperationGuard.h"
 #include "ui/MStatusBar.h"
 #include "ui/widgets/FTamrik.h"
+#include "ui/widgets/ReportDialogs.h"
 #include "ui/widgets/TMemView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +92,17 @@ protected:
             n += f.command == command ? 1 : 0;
         return n;
     }
+    // The next modal dialog is closed as soon as it runs; its name is kept.
+    void CloseModalSoon() {
+        modalSeen.clear();
+        QTimer::singleShot(0, w, [this] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                modalSeen = modal->objectName();
+                modal->reject();
+            }
+        });
+    }
+    QString modalSeen;
     bool Shown(const char *dialog) const {
         return dialogs.shown.contains(MMenuOps::NotYetAvailableText(QString::fromLatin1(dialog)));
     }
@@ -104,13 +119,20 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
     const auto &m = MPreferences::MessageBytes;
     const auto box = [this](const char *dialog) { return [this, dialog] { return Shown(dialog); }; };
     const auto none = [] {};
+    const auto closeModal = [this] { CloseModalSoon(); };
+    const auto modal = [this](const char *form) { return [this, form] { return modalSeen == QLatin1String(form); }; };
+    const auto viewShows = [](const char *caption) {
+        return [caption] {
+            return FViewWindow::instance().isVisible() && FViewWindow::instance().windowTitle() == QLatin1String(caption);
+        };
+    };
     const std::vector<ActionCase> cases{
         {{"BLoad", "UFileLoad", "UFileLoadPreferences", "UFileLoadSFRRegisterSet", "UScriptExecute"},
          none, box("The open-file dialog")},
         {{"BSaveAs", "UFileSave"}, none, box("The program-image save dialog")},
         {{"UFileLoadBinary"}, none, box("The binary-load dialog")},
         {{"UFileSaveBinary"}, none, box("The binary-save dialog")},
-        {{"UFilePrint"}, none, box("The print dialog")},
+        {{"UFilePrint"}, closeModal, modal("FPrint")},
         {{"UFileSavePreferences", "UFileSaveSFRRegisterSet"}, none, box("The settings save dialog")},
         {{"BCopy", "UEditCopy"}, none, [] { return MSelections::SavedSelections.SelectionCount == 2; }},
         {{"BCut", "UEditCut"}, none,
@@ -123,14 +145,14 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
              w->MemoryView->View().CursorColumn = 0;
          },
          [] { return MMemory::GetByte(0x3001) == 0x01 && MMemory::GetByte(0x3009) == 0x09; }},
-        {{"UEditAddSelection"}, none, box("The add-selection dialog")},
+        {{"UEditAddSelection"}, closeModal, modal("FSelectRange")},
         {{"UEditClearSelections"}, none, [] { return MSelections::SelectionList.SelectionCount == 0; }},
         {{"UEditFill"}, [this] { dialogs.inputAnswers = {"A5"}; },
          [] { return MMemory::GetByte(0x2000) == 0xA5 && MMemory::GetByte(0x2004) == 0x04; }},
         {{"UEditRandomFill"}, none, [] { return !MMemory::IsInSync(0x2000) && MMemory::IsDefined(0x2000); }},
         {{"UEditUnread"}, [] { MMemory::SetInSync(0x2000, true); }, [] { return !MMemory::IsDefined(0x2000); }},
-        {{"UViewWord"}, none, box("The word view")},
-        {{"UViewLong"}, none, box("The long view")},
+        {{"UViewWord"}, none, viewShows("View Word")},
+        {{"UViewLong"}, none, viewShows("View Long")},
         {{"BDebug", "UViewDisassemble"}, none, box("The debug window")},
         {{"UViewClearTerminal"}, [] { Text2Buffer("old line\r\n"); }, [this] { return Terminal().isEmpty(); }},
         {{"BConfigure", "UTargetConfiguration"}, none, box("The target configuration dialog")},
@@ -156,10 +178,10 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
         {{"USettingsInterface"}, none, box("The communication settings dialog")},
         {{"USettingsTerminal"}, none, box("The terminal settings dialog")},
         {{"USettingsKernel"}, none, box("The kernel dialog")},
-        {{"USettingsFrontend"}, none, box("The frontend settings dialog")},
+        {{"USettingsFrontend"}, closeModal, modal("FFrontendSettings")},
         {{"UScriptSelectUserScript"}, none, box("The user-script dialog")},
         {{"BSelectCommand"}, none, box("The command browser")},
-        {{"UHelpAbout"}, none, box("The about box")},
+        {{"UHelpAbout"}, closeModal, modal("FAbout")},
     };
     QStringList covered;
     for (const ActionCase &c : cases)

@@ -24,6 +24,7 @@
 #include "ui/widgets/FormScale.h"
 #include "ui/widgets/TMemView.h"
 #include "ui/widgets/ToolbarIcons.h"
+#include "ui/widgets/ReportDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -574,7 +575,7 @@ void FTamrik::Run(const QString &name) {
         a.insert("UFileSave", saveImage);
         a.insert("UFileLoadBinary", dialog("The binary-load dialog"));
         a.insert("UFileSaveBinary", dialog("The binary-save dialog"));
-        a.insert("UFilePrint", dialog("The print dialog"));
+        a.insert("UFilePrint", {false, [](FTamrik &) { FPrintDialog::instance().Open(); }});
         a.insert("UFileLoadPreferences", openFile);
         a.insert("UFileSavePreferences", saveSettings);
         a.insert("UFileLoadSFRRegisterSet", openFile);
@@ -586,14 +587,14 @@ void FTamrik::Run(const QString &name) {
         a.insert("UEditCut", cut);
         a.insert("BPaste", paste);
         a.insert("UEditPaste", paste);
-        a.insert("UEditAddSelection", dialog("The add-selection dialog"));
+        a.insert("UEditAddSelection", {false, [](FTamrik &) { FSelectRangeDialog::instance().Open(); }});
         a.insert("UEditClearSelections", {false, [](FTamrik &) { MCommands::ClearSelection(); }});
         a.insert("UEditFill", {false, [](FTamrik &) { MMenuOps::FillInputLoop(); }});
         a.insert("UEditRandomFill", {false, [](FTamrik &) { MCommands::RandomFillSelection(); }});
         a.insert("UEditUnread", {false, [](FTamrik &) { MCommands::UnreadSelection(); }});
 
-        a.insert("UViewWord", dialog("The word view"));
-        a.insert("UViewLong", dialog("The long view"));
+        a.insert("UViewWord", {false, [](FTamrik &) { FViewWindow::instance().Open(0); }});
+        a.insert("UViewLong", {false, [](FTamrik &) { FViewWindow::instance().Open(1); }});
         a.insert("BDebug", debug);
         a.insert("UViewDisassemble", debug);
         a.insert("UViewClearTerminal", {false, [](FTamrik &w) { w.ClearTerminal(); }});
@@ -631,12 +632,12 @@ void FTamrik::Run(const QString &name) {
                                         }});
         a.insert("USettingsTerminal", dialog("The terminal settings dialog"));
         a.insert("USettingsKernel", dialog("The kernel dialog"));
-        a.insert("USettingsFrontend", dialog("The frontend settings dialog"));
+        a.insert("USettingsFrontend", {false, [](FTamrik &) { FFrontendSettingsDialog::instance().Open(); }});
         a.insert("UScriptExecute", openFile);
         a.insert("UScriptSelectUserScript", dialog("The user-script dialog"));
         a.insert("BSelectCommand", dialog("The command browser"));
         a.insert("UHelpContents", {false, [](FTamrik &w) { w.UHelpContents_Click(); }});
-        a.insert("UHelpAbout", dialog("The about box"));
+        a.insert("UHelpAbout", {false, [](FTamrik &) { FAboutBox::instance().Open(); }});
         return a;
     }();
     const auto it = actions.constFind(name);
