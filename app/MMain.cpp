@@ -11,6 +11,7 @@
 #include "core/MPreferences.h"
 #include "core/MPreferencesFile.h"
 #include "core/MRunState.h"
+#include "core/MSfr.h"
 #include "core/MSelections.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
@@ -156,7 +157,7 @@ void Main() {
     Step(QStringLiteral("InitFeatureNames"));
     MKernel::InitFeatureNames();
     Step(QStringLiteral("InitSfrSets"));
-    // PENDING(InitSfrSets): create the SFR sets.
+    MSfr::InitSfrSets();
     Step(QStringLiteral("InitVariables"));
     MVariables::InitVariables();
     Progress(20);

@@ -4,6 +4,7 @@
 #include "core/MMisc.h"
 #include "core/MRunState.h"
 #include "core/MSfrDefs.h"
+#include "core/MSfr.h"
 #include "core/MainView.h"
 
 namespace MPreferences {
@@ -22,6 +23,8 @@ void ResetSettings() {
     SaveSlot = {};
     LastScriptFile = {};
     UserScriptName = {};
+    MSfr::InitSfrSets();
+    MSfr::TabCaption = {};
     SetDefaultPreferences();
 }
 

@@ -7,6 +7,7 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
+#include "core/MSfr.h"
 #include "core/MSfrDefs.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
@@ -441,17 +442,15 @@ private:
         else if (Key("COLOR_FGMARKED=0X", v)) Hex(ColorFgInvalid, v, ColorLimits.Max);
         else if (Key("COLOR_FGMONITOR=0x", v)) Hex(ColorFgMonitor, v, ColorLimits.Max);
         else if (Key("DISPLAY=", v)) {
-            // PENDING(AddSfrToSet): when GetSfrIndex(v) >= 0, AddSfrToSet(0, that index).
+            if (const int16_t sfr = GetSfrIndex(v); sfr >= 0)
+                MSfr::AddSfrToSet(0, sfr);
         } else if (Key("DISPLAY(", v)) {
-            if (Index(8, n)) {
-                // PENDING(AddSfrToSet): when GetSfrIndex(ValueAfterEquals()) >= 0,
-                // AddSfrToSet(n, that index).
-            }
+            if (Index(MSfr::SfrSetCount, n))
+                if (const int16_t sfr = GetSfrIndex(ValueAfterEquals()); sfr >= 0)
+                    MSfr::AddSfrToSet(n, sfr);
         } else if (Key("SFRSET(", v)) {
-            if (Index(8, n)) {
-                // PENDING(InitSfrSets): title of set n := ValueAfterEquals(); tab n + 1 of the
-                // SFR tab strip shows its first four characters.
-            }
+            if (Index(MSfr::SfrSetCount, n))
+                MSfr::SetSfrSetTitle(n, ValueAfterEquals());
         } else if (Key("LOGFILE=", v)) {
             if (!LeadingNumber(v))
                 Warn(QStringLiteral("value ") + v + QStringLiteral(" is not a number"));
@@ -495,11 +494,11 @@ void ReadPreferences(const QString &fileName) {
     SetDefaultPreferences();
     MInitRegs::ClearInitRegs();
     MInitRegs::KeptRegisterLines.clear();
-    // PENDING(InitSfrSets): create the SFR sets anew.
+    MSfr::InitSfrSets();
     PreferencesReader(fileName).Read(lines);
     if (preferencesApplied)
         preferencesApplied();
-    // PENDING(ResolveSfrSets): re-find the SFR set members in the SFR table.
+    MSfr::ResolveSfrSets();
     mainView().RefreshFeatureButtons();
     mainView().RefreshStatus();
     mainView().SetControllerType(McType);
@@ -634,8 +633,14 @@ bool WritePreferences(const QString &fileName) {
     line(QStringLiteral("REFRESHSFR=") + QString::number(RefreshSfr));
     line(QStringLiteral("SCALEFACTOR=") + QString::number(ScaleFactor));
     empty();
-    // PENDING(InitSfrSets): "SFRSET(" s ")=" and the title of each SFR set, then
-    // "DISPLAY(" s ")=" and the SFR table's name of each member, set by set.
+    for (int set = 0; set < MSfr::SfrSetCount; ++set)
+        line(QStringLiteral("SFRSET(") + QString::number(set) + QStringLiteral(")=") + MSfr::SfrSets[size_t(set)].Title);
+    for (int set = 0; set < MSfr::SfrSetCount; ++set) {
+        const MSfr::SfrSet &s = MSfr::SfrSets[size_t(set)];
+        for (int i = 0; i < s.Count; ++i)
+            line(QStringLiteral("DISPLAY(") + QString::number(set) + QStringLiteral(")=") +
+                 SfrTable[size_t(s.SfrIndex[size_t(i)])].Name);
+    }
     empty();
 
     if (MMisc::RefuseSpecialFile(MMisc::AppPath(fileName), true))

@@ -194,12 +194,10 @@ std::vector<Command> Commands() {
         {9, "_refreshsfr", RefreshSfr, 0x9001, 0, 1, true, "_refreshsfr [ON|OFF]",
          "Refresh current SFR view or globally enable/disable SFR refresh",
          {{"ON|OFF", OnOff, None, "Global Switch for enabling/disabling SFR refresh"}}},
-        // PENDING(AddSfrToSet)
-        {9, "_addsfr", NotAvailable, 0x9002, 1, 2, true, "_addsfr <SFR name>[,<SFR set>]", "Add Register to SFR view",
+        {9, "_addsfr", AddSfr, 0x9002, 1, 2, true, "_addsfr <SFR name>[,<SFR set>]", "Add Register to SFR view",
          {{"<SFR name>", Sfr, None, "Name of SFR register to add"},
           {"<SFR set>", Decimal, None, "Register set to add SFR to (0-4)"}}},
-        // PENDING(RemoveSfrFromSet)
-        {9, "_removesfr", NotAvailable, 0x9003, 1, 2, true,
+        {9, "_removesfr", RemoveSfr, 0x9003, 1, 2, true,
          "_removesfr <SFR name>[,<SFR set>]", "Remove Register from SFR Window",
          {{"<SFR name>", Sfr, None, "Name of SFR register to remove"},
           {"<SFR set>", Decimal, None, "Number of SFR set to remove SFR from (0-4)"}}},

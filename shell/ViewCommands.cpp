@@ -1,6 +1,8 @@
 #include "shell/ViewCommands.h"
 
 #include "core/MPreferences.h"
+#include "core/MSfr.h"
+#include "core/MSfrDefs.h"
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
 #include "ui/MChecksums.h"
@@ -20,7 +22,33 @@ int16_t ChecksumWidth(CommandCall &c) {
     return 0;
 }
 
+// The SFR and the set of an _addsfr or _removesfr line (the current set when
+// none is named); false rejects the line.
+bool SfrAndSet(CommandCall &c, int16_t &sfr, int &set) {
+    sfr = MPreferences::GetSfrIndex(c.text(0));
+    set = c.count() > 1 ? c.arg(1).DecimalValue : MSfr::CurrentSfrSet;
+    if (sfr < 0 || (c.count() > 1 && !c.arg(1).IsDecimal) || set < 0 || set >= MSfr::SfrSetCount) {
+        Reject(c);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void AddSfr(CommandCall &c) {
+    int16_t sfr = 0;
+    int set = 0;
+    if (SfrAndSet(c, sfr, set))
+        MSfr::AddSfrToSet(set, sfr);
+}
+
+void RemoveSfr(CommandCall &c) {
+    int16_t sfr = 0;
+    int set = 0;
+    if (SfrAndSet(c, sfr, set))
+        MSfr::RemoveSfrFromSet(set, sfr);
+}
 
 void RefreshSfr(CommandCall &c) {
     if (c.count() == 0) {

@@ -6,6 +6,8 @@
 namespace MCommands::Shell {
 
 void RefreshSfr(CommandCall &c);            // _refreshsfr
+void AddSfr(CommandCall &c);                // _addsfr <SFR name>[,<SFR set>]
+void RemoveSfr(CommandCall &c);             // _removesfr <SFR name>[,<SFR set>]
 void ClearTerminalWindow(CommandCall &c);   // _clearterminalwindow
 void ViewByte(CommandCall &c);              // _viewbyte
 void ViewWord(CommandCall &c);              // _viewword

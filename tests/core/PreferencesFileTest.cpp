@@ -163,6 +163,14 @@ LOGFILE=0
 REFRESHSFR=-1
 SCALEFACTOR=100
 
+SFRSET(0)=
+SFRSET(1)=
+SFRSET(2)=
+SFRSET(3)=
+SFRSET(4)=
+SFRSET(5)=
+SFRSET(6)=
+SFRSET(7)=
 
 )";
     expected.replace("@", MMisc::ProgramFolder().toLatin1());
@@ -391,7 +399,7 @@ TEST_F(PreferencesFile, LineRulesOfTheSections) {
 
 TEST_F(PreferencesFile, ARecentScriptShowsItsMenuEntryAndTheReadEndsWithTheRedraws) {
     ReadText("[Files]\nLASTSCRIPTFILE(2)=x.scm\nLASTSCRIPTFILE(3)=\n[Controller]\nMCTYPE=Kardu");
-    EXPECT_EQ(view.calls, QStringList({"ClearSfrPane", "ShowRecentScriptItem 2 x.scm", "RefreshFeatureButtons",
+    EXPECT_EQ(view.calls, QStringList({"ClearSfrPane", "ShowRecentScriptItem 2 x.scm", "RefreshSfrWindow", "RefreshFeatureButtons",
                                        "RefreshStatus", "SetControllerType Kardu"}));
 }
 

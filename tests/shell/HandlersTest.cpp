@@ -5,6 +5,7 @@
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSelections.h"
+#include "core/MSfr.h"
 #include "core/MSfrDefs.h"
 #include "core/TerminalLog.h"
 #include "link/FComPort.h"
@@ -97,6 +98,29 @@ TEST_F(Handlers, RefreshSfrSwitchesOrRedraws) {
     view.calls.clear();
     EXPECT_EQ(Exec(QStringLiteral("_refreshsfr")), 0);
     EXPECT_EQ(view.calls, QStringList{"RefreshSfrWindow"});
+}
+
+TEST_F(Handlers, AddSfrAndRemoveSfrWorkOnTheNamedOrTheCurrentSet) {
+    MPreferences::SfrCount = 0;
+    testing_support::AddSfr("PSW", 0xFF10);
+    testing_support::AddSfr("SYSCON", 0xFF12);
+    struct Case { const char *line; int16_t result; int set; int count; };
+    const Case cases[] = {
+        {"_addsfr syscon", 0, 0, 1},
+        {"_addsfr PSW,3", 0, 3, 1},
+        {"_addsfr SYSCON,7", 0, 7, 1},
+        {"_addsfr SYSCON,8", -2, 0, 1},
+        {"_addsfr NOSUCH", -2, 0, 1},
+        {"_addsfr PSW,x", -2, 0, 1},
+        {"_removesfr PSW,3", 0, 3, 0},
+        {"_removesfr SYSCON", 0, 0, 0},
+        {"_removesfr SYSCON,8", -2, 7, 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Exec(QString::fromLatin1(c.line)), c.result) << c.line;
+        EXPECT_EQ(MSfr::SfrSets[size_t(c.set)].Count, c.count) << c.line;
+    }
+    EXPECT_TRUE(MSfr::PaneLines().isEmpty());
 }
 
 TEST_F(Handlers, ClearTerminalWindowEmptiesThePane) {

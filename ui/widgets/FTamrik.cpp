@@ -8,6 +8,7 @@
 #include "link/FComPort.h"
 #include "link/MConnect.h"
 #include "link/MResetConfig.h"
+#include "link/MSfrAccess.h"
 #include "link/MTargetCalls.h"
 #include "link/MTransfers.h"
 #include "platform/Platform.h"
@@ -666,5 +667,7 @@ void FTamrik::RefreshMemory() { MemoryView->View().RefreshMemory(); }
 void FTamrik::GotoPage(int32_t page) { MemoryView->View().GotoPage(page); }
 
 void FTamrik::FocusMemoryView() { MemoryView->FocusFirstCell(); }
+
+void FTamrik::RefreshSfrWindow() { MCommands::RefreshSfrWindow(); }
 
 int32_t FTamrik::getcursoraddress() const { return MemoryView->View().getcursoraddress(); }

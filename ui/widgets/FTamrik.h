@@ -72,7 +72,7 @@ public:
 
     // The memory view and the SFR pane.
     void RefreshMemory() override;
-    void RefreshSfrWindow() override {}
+    void RefreshSfrWindow() override;
     void GotoPage(int32_t page) override;
     void FocusMemoryView() override;
     // The address of the memory view's cursor cell (paste from the menu).
