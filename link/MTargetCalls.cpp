@@ -79,7 +79,7 @@ int16_t SwitchToAsc1() {
         port.OpenPort();
     platform::BusyCursor busy;
     port.XSerialInterface.setInBufferCount(0);
-    // The drivers were loaded over the other channel's monitor session.
+    // The drivers were loaded through the monitor on the other channel.
     for (MPreferences::MemUnit &unit : MPreferences::MemUnits)
         unit.DriverLoaded = false;
     int16_t result = 0;

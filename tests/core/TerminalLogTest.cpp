@@ -1,7 +1,7 @@
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

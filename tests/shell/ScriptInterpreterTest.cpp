@@ -5,7 +5,7 @@
 #include "core/TerminalLog.h"
 #include "shell/MScript.h"
 #include "shell/MVariables.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <QTimer>

@@ -7,7 +7,7 @@
 #include "files/MLoadSave.h"
 #include "tests/files/FilesFixture.h"
 #include "tests/support/CaseName.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/NonRegularFiles.h"
 
 #include <gtest/gtest.h>
 
