@@ -1,4 +1,5 @@
 #include "ui/widgets/FTamrik.h"
+#include "ui/widgets/SfrPane.h"
 
 #include "core/MEditOps.h"
 #include "core/MExit.h"
@@ -126,6 +127,8 @@ FTamrik::FTamrik() {
     rightLayout->addWidget(TController);
     SfrPaneArea = Room(QStringLiteral("SfrPaneArea"), right);
     rightLayout->addWidget(SfrPaneArea, 1);
+    SfrView = new SfrPane(SfrPaneArea, [this](const QString &name) { Run(name); });
+    SfrPaneArea->layout()->addWidget(SfrView);
     MemoryView = new MemoryViewPanel(MemoryViewArea);
     MemoryViewArea->layout()->addWidget(MemoryView);
     MemoryViewArea->setMinimumSize(0, 0); // as wide as the view, which follows its font
@@ -598,6 +601,9 @@ void FTamrik::Run(const QString &name) {
         a.insert("UViewLong", {false, [](FTamrik &) { FViewWindow::instance().Open(1); }});
         a.insert("BDebug", debug);
         a.insert("UViewDisassemble", debug);
+        a.insert("BAdd", dialog("The SFR chooser"));
+        a.insert("BChange", dialog("The SFR editor"));
+        a.insert("BRefresh", {true, [](FTamrik &) { MCommands::RefreshSfrWindow(); }});
         a.insert("UViewClearTerminal", {false, [](FTamrik &w) { w.ClearTerminal(); }});
 
         a.insert("BConfigure", configure);

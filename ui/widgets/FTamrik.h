@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class MemoryViewPanel;
 class QToolButton;
+class SfrPane;
 
 // The terminal pane: a read-only text box that reports double-clicks and
 // Ctrl+C to the window.
@@ -88,7 +89,8 @@ public:
     QLineEdit *TController = nullptr;
     QFrame *MemoryViewArea = nullptr;   // holds MemoryView
     MemoryViewPanel *MemoryView = nullptr;
-    QFrame *SfrPaneArea = nullptr;      // the SFR pane and its tabs go here
+    QFrame *SfrPaneArea = nullptr;      // holds SfrView
+    SfrPane *SfrView = nullptr;
     QLabel *StatusPanel[3] = {nullptr, nullptr, nullptr}; // light, state, serial settings
     std::array<QToolButton *, 7> FlashButton{};           // BProgram .. BUnlock
     std::array<QToolButton *, 8> BFunc{};
