@@ -363,10 +363,8 @@ void ReadSfrDefinitions(const QString &fileName) {
     const QDateTime cacheDate = MMisc::FileDate(cacheName);
     const int64_t textSize = MMisc::FileSize(fileName);
     if (cacheDate.isValid() && cacheDate > MMisc::FileDate(fileName)) {
-        if (ReadSfrCache(cacheName, textSize)) {
-            // PENDING(FSfr.get_preferences): refresh the SFR chooser's list.
-            return;
-        }
+        if (ReadSfrCache(cacheName, textSize))
+            return;   // the SFR chooser lists the table afresh whenever it opens
         LogLine(QStringLiteral("*WARNING: File ") + cacheName + QStringLiteral(" is damaged; read ") + fileName +
                 QStringLiteral(" instead"));
     }
@@ -383,7 +381,6 @@ void ReadSfrDefinitions(const QString &fileName) {
     std::stable_sort(SfrTable.begin(), SfrTable.begin() + SfrCount,
                      [](const SfrDefinition &a, const SfrDefinition &b) { return a.Name < b.Name; });
     WriteSfrCache(cacheName, textSize);
-    // PENDING(FSfr.get_preferences): refresh the SFR chooser's list.
 }
 
 int32_t GetSfrAddress(const QString &name) {

@@ -2,6 +2,7 @@
 // and the REMOVE button reach the set, the tab strip switches sets, and
 // REFRESH reads the members from the simulated target.
 #include "core/MKernel.h"
+#include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/MSfr.h"
@@ -87,6 +88,50 @@ TEST_F(SfrPaneWindow, RefreshReadsTheTargetsValues) {
     QTest::mouseClick(pane->BRefresh, Qt::LeftButton);
     EXPECT_EQ(pane->ISfr->item(1)->text(), "PSW                    00FF10 0800");
     EXPECT_EQ(pane->ISfr->item(2)->text(), "SYSCON                 00FF12 E204");
+}
+
+} // namespace
+
+#include "ui/widgets/SfrDialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+TEST_F(SfrPaneWindow, ChooserSearchAndOkAddToTheCurrentSet) {
+    MSfr::InitSfrSets();
+    FSfr &c = FSfr::instance();
+    c.get_preferences();
+    ASSERT_EQ(c.ISfr->count(), 3);
+    QTest::keyClicks(c.TSearch, "con");
+    QTest::keyClick(c.TSearch, Qt::Key_Return);
+    ASSERT_EQ(c.ISfr->count(), 2);
+    c.ISfr->item(0)->setSelected(true);
+    c.ISfr->item(1)->setSelected(true);
+    QTest::mouseClick(c.BOk, Qt::LeftButton);
+    EXPECT_EQ(Shown(), (QStringList{"BUSCON0", "SYSCON"}));
+}
+
+TEST_F(SfrPaneWindow, EditorDoubleClickWrapsAFieldAndOkWritesTheImage) {
+    MPreferences::SfrTable[2].BitWidth[0] = 2;
+    FSFRChange &e = FSFRChange::instance();
+    e.SetSfrIndex(2);
+    e.show();
+    QLineEdit *box = e.TBitValue[0];
+    ASSERT_TRUE(box->isVisible());
+    QTest::mouseDClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->text(), "01");
+    EXPECT_EQ(e.TValue->text(), "0001");
+    e.TValue->setFocus();
+    e.TValue->selectAll();
+    QTest::keyClicks(e.TValue, "12345");
+    EXPECT_EQ(dialogs.shown.last(), "No 4-digit hexadezimal number !");
+    EXPECT_EQ(e.TValue->text(), "1234");
+    QTest::mouseClick(e.BOk, Qt::LeftButton);
+    EXPECT_EQ(MMemory::GetByte(0xFF12), 0x34);
+    EXPECT_EQ(MMemory::GetByte(0xFF13), 0x12);
+    EXPECT_FALSE(e.isVisible());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/widgets/FTamrik.h"
+#include "ui/widgets/SfrDialogs.h"
 #include "ui/widgets/SfrPane.h"
 
 #include "core/MEditOps.h"
@@ -601,8 +602,14 @@ void FTamrik::Run(const QString &name) {
         a.insert("UViewLong", {false, [](FTamrik &) { FViewWindow::instance().Open(1); }});
         a.insert("BDebug", debug);
         a.insert("UViewDisassemble", debug);
-        a.insert("BAdd", dialog("The SFR chooser"));
-        a.insert("BChange", dialog("The SFR editor"));
+        a.insert("BAdd", {false, [](FTamrik &) {
+                              FSfr::instance().get_preferences();
+                              FSfr::instance().Open();
+                          }});
+        a.insert("BChange", {false, [](FTamrik &w) {
+                                 FSFRChange::instance().SetSfrIndex(w.SfrView->CurrentSfrIndex());
+                                 FSFRChange::instance().Open();
+                             }});
         a.insert("BRefresh", {true, [](FTamrik &) { MCommands::RefreshSfrWindow(); }});
         a.insert("UViewClearTerminal", {false, [](FTamrik &w) { w.ClearTerminal(); }});
 
