@@ -341,6 +341,18 @@ int32_t GetMemUnitIndex(const QString &name) {
     return -1;
 }
 
+void ForgetLoadedDrivers() {
+    for (MemUnit &unit : MemUnits)
+        unit.DriverLoaded = false;
+}
+
+void ForgetDriverUnder(int32_t start, int32_t length) {
+    const int64_t last = int64_t(start) + length - 1;
+    for (MemUnit &unit : MemUnits)
+        if (unit.DriverLoaded && length > 0 && start <= unit.DriverEndAddress && last >= unit.DriverEntryAddress)
+            unit.DriverLoaded = false;
+}
+
 int32_t GetIFlashUnit() {
     for (int u = 0; u < UnitLimit(); ++u)
         if (MemUnits[u].Type.toUpper() == QLatin1String("IFLASH"))

@@ -72,6 +72,7 @@ struct MemUnit {
     // Run time only, never in a file.
     bool DriverLoaded = false;
     int32_t DriverEntryAddress = 0;
+    int32_t DriverEndAddress = 0;   // the driver's highest address
     bool operator==(const MemUnit &) const = default;
 };
 
@@ -85,6 +86,13 @@ void FindMemorySection(int32_t address, int16_t &unit, int16_t &section, int16_t
 int32_t GetMemUnitIndex(const QString &name);   // case-insensitive; -1 when none
 int32_t GetIFlashUnit();                        // first unit of type IFLASH; -1
 bool MemUnitHasFeature(int16_t unit, const QString &feature);   // case counts
+
+// No unit's driver counts as the one in target RAM any more: after a
+// launch, a reset, a jump or the switch to the second channel.
+void ForgetLoadedDrivers();
+// The same for a loaded driver whose code the bytes start .. start +
+// length - 1 overwrite.
+void ForgetDriverUnder(int32_t start, int32_t length);
 
 // Replaces all memory units by those of a definition file. A missing file
 // is reported and leaves the units as they were.

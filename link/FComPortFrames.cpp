@@ -4,6 +4,7 @@
 #include "link/FComPort.h"
 
 #include "core/MKernel.h"
+#include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
@@ -119,7 +120,11 @@ int16_t FComPort::ShortFrame(uint8_t command, int32_t limit, const std::function
 }
 
 int16_t FComPort::Cmd_Einit() { return ShortFrame(MPreferences::MessageBytes.C_EINIT, MPreferences::Timeout); }
-int16_t FComPort::Cmd_Swreset() { return ShortFrame(MPreferences::MessageBytes.C_SWRESET, MPreferences::Timeout); }
+int16_t FComPort::Cmd_Swreset() {
+    // The reset starts the user's program, which may use the driver's RAM.
+    MPreferences::ForgetLoadedDrivers();
+    return ShortFrame(MPreferences::MessageBytes.C_SWRESET, MPreferences::Timeout);
+}
 int16_t FComPort::Cmd_reconnect() {
     return ShortFrame(MPreferences::MessageBytes.C_TEST_COMM, MPreferences::ConnectTimeout);
 }
@@ -163,6 +168,7 @@ int16_t FComPort::Cmd_testconnection() {
 }
 
 int16_t FComPort::Cmd_Jmp(int32_t absadr1) {
+    MPreferences::ForgetLoadedDrivers();   // the program jumped to may use the driver's RAM
     return ShortFrame(MPreferences::MessageBytes.C_GO, MPreferences::Timeout, [&] { SendAddress(absadr1); });
 }
 
@@ -220,6 +226,7 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
         return -6;
     if (ExchangeRunning())
         return -1;
+    MPreferences::ForgetDriverUnder(adr, length);
     int16_t result;
     bool confirmed;
     {

@@ -32,12 +32,6 @@ bool EnsurePortOpen() {
     return false;
 }
 
-// After a launch or a check of the link no flash driver counts as loaded.
-void ClearDriverLoaded() {
-    for (int u = 0; u < MPreferences::MemUnitCount; ++u)
-        MPreferences::MemUnits[u].DriverLoaded = false;
-}
-
 // The chip never answered the initialisation byte: say what to check.
 void ReportSilentBootstrap() {
     const platform::XSerialInterface &serial = Port().XSerialInterface;
@@ -60,7 +54,7 @@ bool Launch(int16_t &prompt) {
     Port().XSerialInterface.setInBufferCount(0);
     if (!MConnection::Loader_pre() || !MConnection::Tamrik_pre())
         return false;
-    ClearDriverLoaded();
+    MPreferences::ForgetLoadedDrivers();
     const int16_t id = MConnection::Initiate(prompt);
     if (id < 0) {
         if (MConnection::BootstrapUnanswered())
@@ -122,7 +116,7 @@ int16_t Reconnect() {
         return -1;
     if (!EnsurePortOpen())
         return -1;
-    ClearDriverLoaded();
+    MPreferences::ForgetLoadedDrivers();
     if (Port().Cmd_reconnect() == 0) {
         Line("*Monitor ready");
         MRunState::SetTargetState(MRunState::Connected);

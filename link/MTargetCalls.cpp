@@ -80,8 +80,7 @@ int16_t SwitchToAsc1() {
     platform::BusyCursor busy;
     port.XSerialInterface.setInBufferCount(0);
     // The drivers were loaded through the monitor on the other channel.
-    for (MPreferences::MemUnit &unit : MPreferences::MemUnits)
-        unit.DriverLoaded = false;
+    MPreferences::ForgetLoadedDrivers();
     int16_t result = 0;
     if (port.Asc02Asc1_pre() != 0) {
         result = -1;

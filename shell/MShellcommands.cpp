@@ -2,6 +2,7 @@
 
 #include "shell/EditCommands.h"
 #include "shell/FileCommands.h"
+#include "shell/FlashCommands.h"
 #include "shell/HelpCommands.h"
 #include "shell/ScriptCommands.h"
 #include "shell/TargetCommands.h"
@@ -259,11 +260,9 @@ std::vector<Command> Commands() {
          "Wait for <delay time> miliseconds",
          {{"<delay time>|<variable>", Decimal, Variable, "Delay time in mili seconds"}}},
         // 13 FLASH
-        // PENDING(IProgram)
-        {13, "_iprogram", NotAvailable, 0xD001, 0, 0, true,
+        {13, "_iprogram", IProgram, 0xD001, 0, 0, true,
          "_iprogram", "Intelligent program of selection into flash", {}},
-        // PENDING(Program)
-        {13, "_program", NotAvailable, 0xD002, 0, 0, true, "_program", "Program selection into flash", {}},
+        {13, "_program", Program, 0xD002, 0, 0, true, "_program", "Program selection into flash", {}},
         // PENDING(EraseSector)
         {13, "_erase", NotAvailable, 0xD003, 2, 2, true,
          "_erase <device name>,<sector>", "Erase flash sector of given device",

@@ -167,7 +167,9 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
         {{"BCompare", "UTargetCompare"}, none,
          [this, &m] { return Frames(m.C_READ_BLOCK) == 2 && Terminal().contains("*Compare"); }},
         {{"UTargetRelocate"}, none, [this] { return dialogs.shown.contains("Relocate Monitor to Address:"); }},
-        {{"BProgram"}, none, box("Flash programming")},
+        // No memory unit holds the selection: programming walks it and programs nothing.
+        {{"BProgram"}, [] { testing_support::OneKernel({"CALL", "WRITEBLOCK", "READBLOCK"}); },
+         [this] { return Terminal().contains("*IProgram:0 bytes successfully programmed"); }},
         {{"BErase", "BStatus", "BProtect", "BUnprotect", "BLock", "BUnlock"}, none, box("The flash dialog")},
         {{"BASC02ASC1"},
          [this] {

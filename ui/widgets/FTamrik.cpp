@@ -7,6 +7,7 @@
 #include "core/MMisc.h"
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
+#include "flash/MProgram.h"
 #include "link/FComPort.h"
 #include "link/MConnect.h"
 #include "link/MResetConfig.h"
@@ -630,7 +631,10 @@ void FTamrik::Run(const QString &name) {
         a.insert("UTargetCompare", compare);
         a.insert("UTargetRelocate", {true, [](FTamrik &) { MMenuOps::RelocateInputLoop(); }});
 
-        a.insert("BProgram", flash("Flash programming", true));
+        a.insert("BProgram", {true, [](FTamrik &) {
+                                  if (MMenuOps::FlashGuard())
+                                      MFlash::IProgram();
+                              }});
         a.insert("BErase", flash("The flash dialog", true));
         a.insert("BStatus", flash("The flash dialog", true));
         a.insert("BProtect", flash("The flash dialog", true));
