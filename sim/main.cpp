@@ -4,6 +4,7 @@
 #include "sim/KernelCatalogue.h"
 #include "sim/KernelImage.h"
 #include "sim/PtyServer.h"
+#include "sim/SimFlash.h"
 #include "sim/SimTarget.h"
 
 #include <QCommandLineParser>
@@ -202,6 +203,16 @@ int main(int argc, char **argv) {
         {QStringLiteral("kernel"), QStringLiteral("Kernel of the catalogue to serve (default VELA_DEFAULT, with --kline VELA_KLINE)."),
          QStringLiteral("name")},
         {QStringLiteral("trace"), QStringLiteral("Print every byte in and out on stderr.")},
+        {QStringLiteral("flash-entry"), QStringLiteral("A flash driver is called here (hex), with the flash of the --flash options."),
+         QStringLiteral("hex")},
+        {QStringLiteral("flash-sectors"), QStringLiteral("The flash's sectors: first start, length (hex) and count (default 010000:1000:16)."),
+         QStringLiteral("start:length:count")},
+        {QStringLiteral("flash-mode"), QStringLiteral("The driver's function codes: 0 Tamrik, 1 Pravok driver mode."), QStringLiteral("n")},
+        {QStringLiteral("flash-blank"), QStringLiteral("Value of an erased flash byte (hex, default FF)."), QStringLiteral("hex")},
+        {QStringLiteral("flash-module"), QStringLiteral("Module number the sector erase expects (default 0)."), QStringLiteral("n")},
+        {QStringLiteral("flash-wordline"), QStringLiteral("Bytes of a wordline (hex, default 100)."), QStringLiteral("hex")},
+        {QStringLiteral("flash-program-ms"), QStringLiteral("Driver time of one burst."), QStringLiteral("ms")},
+        {QStringLiteral("flash-erase-ms"), QStringLiteral("Driver time of one erase."), QStringLiteral("ms")},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -260,6 +271,27 @@ int main(int argc, char **argv) {
         }
         o.words.insert(quint32(address), quint16(value));
     }
+    sim::FlashOptions flash;
+    flash.sectors = {};
+    integer("flash-entry", 16, flash.entry);
+    integer("flash-mode", 10, flash.mode);
+    integer("flash-blank", 16, flash.blank);
+    integer("flash-module", 10, flash.module);
+    integer("flash-wordline", 16, flash.wordline);
+    integer("flash-program-ms", 10, flash.programMs);
+    integer("flash-erase-ms", 10, flash.eraseMs);
+    {
+        const QStringList parts = parser.value(QStringLiteral("flash-sectors")).split(QLatin1Char(':'));
+        qint64 start = 0x010000, length = 0x1000, count = 16;
+        if (parser.isSet(QStringLiteral("flash-sectors")) &&
+            (parts.size() != 3 || !number(parts[0], 16, start) || !number(parts[1], 16, length) ||
+             !number(parts[2], 10, count) || length < 1 || count < 1 || start + length * count > 0x1000000)) {
+            err << "tamrik-sim: bad --flash-sectors " << parser.value(QStringLiteral("flash-sectors")) << Qt::endl;
+            ok = false;
+        }
+        for (qint64 n = 0; n < count; ++n)
+            flash.sectors << sim::FlashSector{quint32(start + n * length), quint32(length)};
+    }
     if (!ok)
         return 2;
     // Told nothing about the launch, the board takes the kernel the program sends.
@@ -284,6 +316,9 @@ int main(int argc, char **argv) {
         return 2;
 
     sim::SimTarget target(o);
+    sim::SimFlash driver(flash);
+    if (parser.isSet(QStringLiteral("flash-entry")))
+        driver.install(target);
     sim::PtyServer server(target);
     if (!server.open()) {
         err << "tamrik-sim: " << server.errorString() << Qt::endl;

@@ -2,11 +2,13 @@
 // its command line against a separate tamrik-sim process: connect, load an
 // Intel HEX file, download, clear, upload, compare, quit. The test then reads
 // the simulated board's memory back itself.
+#include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "link/FComPort.h"
 #include "link/MConnect.h"
+#include "tests/support/FlashFixture.h"
 #include "tests/support/SimProcess.h"
 
 using namespace testing_support;
@@ -134,6 +136,32 @@ TEST_F(ScriptRun, AScriptThatAbortsMakesTheExitStatusNonZero) {
     EXPECT_EQ(RunProgram(QStringLiteral("fail.scm")), 1);
     EXPECT_EQ(Log(QStringLiteral("fail.log")),
               (QStringList{">_download", "*ERROR: Not Connected to Target", "*ERROR: Script aborted"}));
+}
+
+TEST_F(ScriptRun, ProgramWritesTheLoadedImageIntoTheSimulatedFlash) {
+    // The flash from 010000h in four 4 KiB sectors, its driver at E000h.
+    FlashUnitSpec spec;
+    WriteFile(QStringLiteral("default.ini"),
+              "[COMMUNICATION]\r\nKLINE=0\r\n[MEMORY]\r\n" + MPreferences::MemUnitLines(FlashUnit(spec)).toLatin1());
+    WriteFile(spec.driverPath, ":04E00000DEADBEEFE4\r\n:00000001FF\r\n");
+    ptyPath_ = sim_.Start(SimProcess::Bootstrap() << QStringLiteral("--flash-entry") << QStringLiteral("E000")
+                                                  << QStringLiteral("--flash-sectors") << QStringLiteral("010000:1000:4"));
+    ASSERT_FALSE(ptyPath_.isEmpty());
+    WriteFile(QStringLiteral("flash.scm"), "_setlogfile flash.log\r\n"
+                                           "_connect NOPROMPT\r\n"
+                                           "_load prog.hex\r\n"
+                                           "_program\r\n"
+                                           "_quit\r\n");
+    ASSERT_EQ(RunProgram(QStringLiteral("flash.scm")), 0) << stderr_.toStdString() << ReadFile("flash.log").toStdString();
+
+    const QStringList log = Log(QStringLiteral("flash.log"));
+    EXPECT_EQ(log.filter(QStringLiteral("*Program: loading driver ")).size(), 2) << log.join('\n').toStdString();
+    // The burst at 010000h; the text at 020100h lies in no memory unit.
+    EXPECT_TRUE(log.contains(QStringLiteral("*Program:128 bytes successfully programmed"))) << log.join('\n').toStdString();
+    QByteArray image;
+    for (int i = 0; i < 32; ++i)
+        image += char(i);
+    EXPECT_EQ(TargetBytes(0x10000, 0x80, false), image + QByteArray(0x60, char(0xFF)));
 }
 
 } // namespace

@@ -324,4 +324,25 @@ TEST_F(Programming, NotConnectedOrAKernelWithoutCallRefusesBeforeAnything) {
     EXPECT_TRUE(link_->target().frames().isEmpty());
 }
 
+TEST_F(Programming, ASectorEnteredAgainAfterAGapIsNotErasedAgain) {
+    // Sector 0 is two regions with a gap between them; the simulated sector
+    // spans both, so a second erase would wipe the first region's bursts.
+    FlashUnitSpec spec;
+    spec.sectors = 1;
+    spec.sectorLength = 0x300;
+    sim::SimFlash &flash = AddFlash(spec);
+    MPreferences::MemUnit &u = MemUnits[0];
+    u.Sections[0].RegionCount = 2;
+    u.Sections[0].Regions[0].Length = 0x100;
+    u.Sections[0].Regions[1].StartAddress = 0x010200;
+    u.Sections[0].Regions[1].Length = 0x100;
+    MSelections::AddSelection(0x010000, 0x0102FF);
+    FillImage(0x010000, 0x0102FF);
+    EXPECT_EQ(MFlash::IProgram(), 0) << Terminal().toStdString();
+    EXPECT_EQ(LinesStartingWith("*IProgram: Erasing"), QStringList{"*IProgram: Erasing sector 0"});
+    EXPECT_EQ(link_->target().read(0x010000, 0x100), ImageBytes(0x010000, 0x100));
+    EXPECT_EQ(link_->target().read(0x010200, 0x100), ImageBytes(0x010200, 0x100));
+    EXPECT_EQ(flash.functions().count(0x01), 1);
+}
+
 } // namespace
