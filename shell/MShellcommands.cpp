@@ -346,8 +346,7 @@ std::vector<Command> Commands() {
         {15, "_viewbyte", ViewByte, 0xF003, 0, 0, true, "_viewbyte", "Views current selection as 8 bit values", {}},
         {15, "_viewassembler", ViewAssembler, 0xF004, 0, 0, true,
          "_viewassembler", "Views current selection as assembler code", {}},
-        // PENDING(ShowSfrSet)
-        {15, "_viewsfrs", NotAvailable, 0xF005, 0, 1, true,
+        {15, "_viewsfrs", ViewSfrs, 0xF005, 0, 1, true,
          "_viewsfrs [<SFR set>]", "Views all SFRs of a given SFR set",
          {{"<SFR set>", Decimal, None, "SFR set to view"}}},
         {15, "_clearterminalwindow", ClearTerminalWindow, 0xF006, 0, 0, true, "_clearterminalwindow",

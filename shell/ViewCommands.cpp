@@ -76,6 +76,15 @@ void ViewAscii(CommandCall &c) {
     MCommands::DumpSelection(swap ? MCommands::DumpMode::SwappedText : MCommands::DumpMode::Text);
 }
 
+void ViewSfrs(CommandCall &c) {
+    const int set = c.count() > 0 ? c.arg(0).DecimalValue : MSfr::CurrentSfrSet;
+    if ((c.count() > 0 && !c.arg(0).IsDecimal) || set < 0 || set >= MSfr::SfrSetCount) {
+        Reject(c);
+        return;
+    }
+    MCommands::ShowSfrSet(int16_t(set));
+}
+
 void XorChecksum(CommandCall &c) {
     if (const int16_t width = ChecksumWidth(c))
         MCommands::ChecksumXor(width);

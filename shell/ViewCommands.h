@@ -14,6 +14,7 @@ void ViewWord(CommandCall &c);              // _viewword
 void ViewLong(CommandCall &c);              // _viewlong
 void ViewAssembler(CommandCall &c);         // _viewassembler
 void ViewAscii(CommandCall &c);             // _viewascii [<byteswap>]
+void ViewSfrs(CommandCall &c);              // _viewsfrs [<SFR set>]
 void XorChecksum(CommandCall &c);           // _xorchecksum 8|16
 void AddcChecksum(CommandCall &c);          // _addcchecksum 8|16[,<lastcarry>]
 

@@ -3,9 +3,13 @@
 #include "core/MInstructionTable.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
+#include "core/MSfr.h"
+#include "core/MSfrDefs.h"
 #include "core/TerminalLog.h"
 #include "debug/MDisassembler.h"
+#include "link/MSfrAccess.h"
 
 namespace MCommands {
 
@@ -105,6 +109,28 @@ int16_t ListSelections() {
         Text2Buffer(QStringLiteral("Selection ") + QString::number(i) + QStringLiteral(": ") +
                     MMisc::HexPad(list.SelectionStart[size_t(i)], 6) + QStringLiteral(" to ") +
                     MMisc::HexPad(list.SelectionEnd[size_t(i)], 6) + MMisc::NewLine());
+    return 0;
+}
+
+int16_t ShowSfrSet(int16_t set) {
+    if (set < 0 || set >= MSfr::SfrSetCount)
+        return -2;
+    const MSfr::SfrSet &members = MSfr::SfrSets[size_t(set)];
+    Text2Buffer(QStringLiteral("Selected Set: '") + members.Title + QLatin1Char('\'') + MMisc::NewLine());
+    for (int k = 0; k < members.Count; ++k) {
+        const int16_t i = members.SfrIndex[size_t(k)];
+        if (i < 0 || i >= MPreferences::SfrCount)
+            continue;
+        // Read twice, as the listing always has; a failed read is reported
+        // once and the image's old word is listed.
+        if (MRunState::TargetState() == MRunState::Connected && ReadSfr(i) == 0)
+            ReadSfr(i);
+        const MPreferences::SfrDefinition &sfr = MPreferences::SfrTable[size_t(i)];
+        const QString name = sfr.Name.left(19).leftJustified(20, QLatin1Char(' '));
+        Text2Buffer(name + MMisc::HexPad(sfr.Address, 6) + QLatin1Char(' ') +
+                    MMisc::HexPad(MMemory::GetByte(sfr.Address + 1), 2) + MMisc::HexPad(MMemory::GetByte(sfr.Address), 2) +
+                    MMisc::NewLine());
+    }
     return 0;
 }
 

@@ -24,4 +24,9 @@ QString ValueText(int32_t address, int count);
 // "Selection <i>: <start> to <end>" for every finished range.
 int16_t ListSelections();
 
+// "Selected Set: '<title>'" and one line per member of the set: its name,
+// address and the word the image holds, read from the target just before
+// while connected. -2 for a set that does not exist (nothing listed).
+int16_t ShowSfrSet(int16_t set);
+
 } // namespace MCommands

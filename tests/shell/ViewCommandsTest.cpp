@@ -4,6 +4,7 @@
 #include "core/MInstructionTable.h"
 #include "core/MSfrDefs.h"
 #include "core/MSelections.h"
+#include "core/MSfr.h"
 #include "shell/MExecutor.h"
 #include "shell/MScript.h"
 #include "shell/MShellcommands.h"
@@ -86,6 +87,18 @@ TEST_F(ViewCommands, EveryReportRunsFromAScript) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(OutputOf(QLatin1String(c.command)), c.lines) << c.command;
+}
+
+TEST_F(ViewCommands, ViewSfrsListsTheNamedOrTheCurrentSetAndRefusesOthers) {
+    MSfr::SetSfrSetTitle(3, QStringLiteral("T3"));
+    MSfr::CurrentSfrSet = 3;
+    EXPECT_EQ(MCommands::ExecuteShellCommand(QStringLiteral("_viewsfrs"), false), 0);
+    EXPECT_EQ(OutputOf(QStringLiteral("_viewsfrs")), QStringList{"Selected Set: 'T3'"});
+    for (const char *line : {"_viewsfrs 8", "_viewsfrs -1"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(MCommands::ExecuteShellCommand(QLatin1String(line), false), -2);
+        EXPECT_TRUE(Terminal().endsWith(QStringLiteral("usage: _viewsfrs [<SFR set>]\r\n"))) << Terminal().toStdString();
+    }
 }
 
 TEST_F(ViewCommands, ChecksumWidthsOtherThan8And16AreRefused) {
