@@ -140,10 +140,10 @@ TEST_F(ScriptRun, AScriptThatAbortsMakesTheExitStatusNonZero) {
 
 TEST_F(ScriptRun, ProgramWritesTheLoadedImageIntoTheSimulatedFlash) {
     // The flash from 010000h in four 4 KiB sectors, its driver at E000h.
-    FlashUnitSpec spec;
+    FlashUnitShape shape;
     WriteFile(QStringLiteral("default.ini"),
-              "[COMMUNICATION]\r\nKLINE=0\r\n[MEMORY]\r\n" + MPreferences::MemUnitLines(FlashUnit(spec)).toLatin1());
-    WriteFile(spec.driverPath, ":04E00000DEADBEEFE4\r\n:00000001FF\r\n");
+              "[COMMUNICATION]\r\nKLINE=0\r\n[MEMORY]\r\n" + MPreferences::MemUnitLines(FlashUnit(shape)).toLatin1());
+    WriteFile(shape.driverPath, ":04E00000DEADBEEFE4\r\n:00000001FF\r\n");
     ptyPath_ = sim_.Start(SimProcess::Bootstrap() << QStringLiteral("--flash-entry") << QStringLiteral("E000")
                                                   << QStringLiteral("--flash-sectors") << QStringLiteral("010000:1000:4"));
     ASSERT_FALSE(ptyPath_.isEmpty());

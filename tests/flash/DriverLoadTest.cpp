@@ -73,17 +73,17 @@ TEST_F(DriverLoad, ThePravokInitialisationTakesOverWhatTheDriverAnswers) {
         {"a buffer segment beyond the address space", 0x0100, 0x0000, 0x80FF, false, -2, {failed}, 0x00F000,
          0x10, 0xAA},
     };
-    FlashUnitSpec spec;
-    spec.mode = MPreferences::DriverModePravok;
-    spec.buffer = 0x00F000;
-    spec.burstSize = 0x10;
-    spec.blank = 0xAA;
-    AddFlash(spec);
+    FlashUnitShape shape;
+    shape.mode = MPreferences::DriverModePravok;
+    shape.buffer = 0x00F000;
+    shape.burstSize = 0x10;
+    shape.blank = 0xAA;
+    AddFlash(shape);
     MPreferences::Clk = 20000000;
     for (const InitCase &c : cases) {
         SCOPED_TRACE(c.name);
-        MemUnits[0] = FlashUnit(spec);
-        sim::FlashOptions o = FlashFromUnit(MemUnits[0], spec.entry, 0);
+        MemUnits[0] = FlashUnit(shape);
+        sim::FlashOptions o = FlashFromUnit(MemUnits[0], shape.entry, 0);
         o.initBufferSegment = c.r9;
         o.initBufferOffset = c.r10;
         o.initBurstBlank = c.r11;
@@ -99,7 +99,7 @@ TEST_F(DriverLoad, ThePravokInitialisationTakesOverWhatTheDriverAnswers) {
         if (c.result != 0)
             lines = lines.mid(0, 1);
         for (QString &l : lines)
-            l.replace(MMisc::AppPath(spec.driverPath), "");
+            l.replace(MMisc::AppPath(shape.driverPath), "");
         EXPECT_EQ(lines, c.lines);
         ASSERT_EQ(flash.functions(), QList<quint16>{0x00});
         EXPECT_EQ(flash.calls()[0].in[1], 0x0001) << "R9: the flash base's segment";
@@ -123,9 +123,9 @@ TEST_F(DriverLoad, TheClockInKilohertzRoundsAHalfToEvenAndMustFitItsRegister) {
 }
 
 TEST_F(DriverLoad, AClockTheDriverCannotTakeIsRefusedBeforeTheDownload) {
-    FlashUnitSpec spec;
-    spec.mode = MPreferences::DriverModePravok;
-    sim::SimFlash &flash = AddFlash(spec);
+    FlashUnitShape shape;
+    shape.mode = MPreferences::DriverModePravok;
+    sim::SimFlash &flash = AddFlash(shape);
     MPreferences::Clk = 80000000;
     EXPECT_EQ(MFlash::LoadDriver("Program", 0), -1);
     EXPECT_EQ(LinesStartingWith("*ERROR: ").value(0),
@@ -186,7 +186,7 @@ TEST_F(DriverLoad, AFailedDownloadLeavesFlagsAndSelectionAsTheyWere) {
 
 TEST_F(DriverLoad, OneUnitIsLoadedAtATime) {
     AddFlash();
-    FlashUnitSpec second;
+    FlashUnitShape second;
     second.name = "XFLASH";
     second.type = "FLASH";
     second.base = 0x100000;

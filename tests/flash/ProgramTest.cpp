@@ -52,20 +52,20 @@ class Programming : public FlashTest {};
 struct WalkCase {
     const char *name;
     bool erase;   // IProgram
-    FlashUnitSpec spec;
+    FlashUnitShape shape;
     std::vector<std::pair<int32_t, int32_t>> selections;
     QList<quint32> bursts;
     int64_t total;
     QStringList erases;   // the erase lines, in order
 };
 
-FlashUnitSpec Spec(std::function<void(FlashUnitSpec &)> change) {
-    FlashUnitSpec s;
+FlashUnitShape Shape(std::function<void(FlashUnitShape &)> change) {
+    FlashUnitShape s;
     change(s);
     return s;
 }
 
-const FlashUnitSpec kSectors64k = Spec([](FlashUnitSpec &s) {
+const FlashUnitShape kSectors64k = Shape([](FlashUnitShape &s) {
     s.base = 0;
     s.sectors = 4;
     s.sectorLength = 0x10000;
@@ -73,7 +73,7 @@ const FlashUnitSpec kSectors64k = Spec([](FlashUnitSpec &s) {
     s.buffer = 0x008000;   // clear of the flash and the register bank
 });
 
-const FlashUnitSpec kWordlines = Spec([](FlashUnitSpec &s) {
+const FlashUnitShape kWordlines = Shape([](FlashUnitShape &s) {
     s.base = 0;
     s.sectors = 1;
     s.sectorLength = 0x1000;
@@ -97,7 +97,7 @@ TEST_F(Programming, TheWalkProgramsAlignedBurstsWithTheBlankValueAroundTheSelect
         // The second selection's first burst lies in sector 2: it is erased
         // before that burst, and never again after it.
         {"a selection ending in a sector's last burst and the next starting there", true,
-         Spec([](FlashUnitSpec &s) { s.sectorLength = 0x100; }),
+         Shape([](FlashUnitShape &s) { s.sectorLength = 0x100; }),
          {{0x010000, 0x0100F0}, {0x0100F8, 0x010110}}, {0x010000, 0x010080, 0x010100}, 384,
          {"*IProgram: Erasing sector 0", "*IProgram: Erasing sector 1"}},
     };
@@ -109,7 +109,7 @@ TEST_F(Programming, TheWalkProgramsAlignedBurstsWithTheBlankValueAroundTheSelect
         MMemory::InitMemory();
         MSelections::ClearSelections();
         TerminalLog::instance().ClearTerminal();
-        sim::SimFlash &flash = AddFlash(c.spec);
+        sim::SimFlash &flash = AddFlash(c.shape);
         for (const auto &[start, end] : c.selections) {
             MSelections::AddSelection(start, end);
             FillImage(start, end);
@@ -119,13 +119,14 @@ TEST_F(Programming, TheWalkProgramsAlignedBurstsWithTheBlankValueAroundTheSelect
         EXPECT_EQ(c.erase ? MFlash::IProgram() : MFlash::Program(), 0) << Terminal().toStdString();
         const QString op = c.erase ? "*IProgram:" : "*Program:";
         EXPECT_EQ(LinesStartingWith(op).last(), op + QString::number(c.total) + " bytes successfully programmed");
-        if (!c.bursts.isEmpty())
+        if (!c.bursts.isEmpty()) {
             EXPECT_EQ(Bursts(flash), c.bursts);
+        }
         EXPECT_EQ(LinesStartingWith("*IProgram: Erasing"), c.erases);
         // The flash holds the selected bytes and the blank value around them.
-        const uint8_t blank = c.spec.blank;
+        const uint8_t blank = c.shape.blank;
         for (quint32 burst : Bursts(flash))
-            for (int32_t j = 0; j < c.spec.burstSize; ++j) {
+            for (int32_t j = 0; j < c.shape.burstSize; ++j) {
                 const int32_t a = int32_t(burst) + j;
                 const uint8_t expected = MSelections::IsSelected(a) ? MMemory::GetByte(a) : blank;
                 if (link_->target().byte(quint32(a)) != expected) {
@@ -161,9 +162,9 @@ TEST_F(Programming, TheCallsCarryTheirArgumentsInEachDriverMode) {
         Start();
         link_->target().setWord(0xFE10, 0xFC00);
         MPreferences::MemUnitCount = 0;
-        FlashUnitSpec spec;
-        spec.mode = c.mode;
-        sim::SimFlash &flash = AddFlash(spec);
+        FlashUnitShape shape;
+        shape.mode = c.mode;
+        sim::SimFlash &flash = AddFlash(shape);
         MSelections::ClearSelections();
         MSelections::AddSelection(0x011080, 0x0110FF);
         EXPECT_EQ(c.run(), 0) << Terminal().toStdString();
@@ -178,7 +179,7 @@ TEST_F(Programming, TheCallsCarryTheirArgumentsInEachDriverMode) {
 
 TEST_F(Programming, TheSecondInternalFlashErasesWithModuleNumberOne) {
     AddFlash();
-    FlashUnitSpec second;
+    FlashUnitShape second;
     second.name = "IFLASH2";
     second.base = 0x100000;
     second.entry = 0x00D000;
@@ -192,12 +193,12 @@ TEST_F(Programming, TheSecondInternalFlashErasesWithModuleNumberOne) {
 }
 
 TEST_F(Programming, GapsArePassedSilentlyAndARamRegionWarnsOnceAndIsLeft) {
-    FlashUnitSpec low;
+    FlashUnitShape low;
     low.sectors = 1;
     low.sectorLength = 0x100;
     sim::SimFlash &flash = AddFlash(low);
     AddRam(0x010200, 0x100);
-    FlashUnitSpec high = low;
+    FlashUnitShape high = low;
     high.name = "FLASH2";
     high.type = "FLASH";
     high.base = 0x010400;
@@ -226,9 +227,9 @@ TEST_F(Programming, ASelectionInsideRamOnlyWarns) {
 }
 
 TEST_F(Programming, AProgressLineEachTimeTheTotalPassesAKilobyte) {
-    FlashUnitSpec spec;
-    spec.burstSize = 0x100;
-    AddFlash(spec);
+    FlashUnitShape shape;
+    shape.burstSize = 0x100;
+    AddFlash(shape);
     MSelections::AddSelection(0x010000, 0x010BFF);
     EXPECT_EQ(MFlash::Program(), 0);
     EXPECT_EQ(LinesStartingWith("*Program: ").mid(2),
@@ -302,9 +303,9 @@ TEST_F(Programming, TheWordlineMaskKeepsOnlyTheLargestPowerOfTwo) {
 }
 
 TEST_F(Programming, AnEraseSizeNoMaskCanExpressIsRefused) {
-    FlashUnitSpec spec = kWordlines;
-    spec.eraseSize = 0x2000000;
-    sim::SimFlash &flash = AddFlash(spec);
+    FlashUnitShape shape = kWordlines;
+    shape.eraseSize = 0x2000000;
+    sim::SimFlash &flash = AddFlash(shape);
     MSelections::AddSelection(0x000000, 0x00007F);
     EXPECT_EQ(MFlash::IProgram(), -2);
     EXPECT_EQ(LinesStartingWith("*ERROR: "),
@@ -327,10 +328,10 @@ TEST_F(Programming, NotConnectedOrAKernelWithoutCallRefusesBeforeAnything) {
 TEST_F(Programming, ASectorEnteredAgainAfterAGapIsNotErasedAgain) {
     // Sector 0 is two regions with a gap between them; the simulated sector
     // spans both, so a second erase would wipe the first region's bursts.
-    FlashUnitSpec spec;
-    spec.sectors = 1;
-    spec.sectorLength = 0x300;
-    sim::SimFlash &flash = AddFlash(spec);
+    FlashUnitShape shape;
+    shape.sectors = 1;
+    shape.sectorLength = 0x300;
+    sim::SimFlash &flash = AddFlash(shape);
     MPreferences::MemUnit &u = MemUnits[0];
     u.Sections[0].RegionCount = 2;
     u.Sections[0].Regions[0].Length = 0x100;

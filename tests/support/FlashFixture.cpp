@@ -9,25 +9,25 @@
 
 namespace testing_support {
 
-MPreferences::MemUnit FlashUnit(const FlashUnitSpec &spec) {
+MPreferences::MemUnit FlashUnit(const FlashUnitShape &shape) {
     MPreferences::MemUnit u;
-    u.Name = spec.name;
-    u.Type = spec.type;
-    u.Blank = spec.blank;
-    u.BurstSize = spec.burstSize;
-    u.EraseSize = spec.eraseSize;
-    u.SectionCount = int16_t(spec.sectors);
-    for (int s = 0; s < spec.sectors; ++s) {
+    u.Name = shape.name;
+    u.Type = shape.type;
+    u.Blank = shape.blank;
+    u.BurstSize = shape.burstSize;
+    u.EraseSize = shape.eraseSize;
+    u.SectionCount = int16_t(shape.sectors);
+    for (int s = 0; s < shape.sectors; ++s) {
         u.Sections[s].RegionCount = 1;
-        u.Sections[s].Regions[0].StartAddress = spec.base + s * spec.sectorLength;
-        u.Sections[s].Regions[0].Length = spec.sectorLength;
+        u.Sections[s].Regions[0].StartAddress = shape.base + s * shape.sectorLength;
+        u.Sections[s].Regions[0].Length = shape.sectorLength;
     }
-    u.DriverPath = spec.driverPath;
-    u.DriverMode = spec.mode;
-    u.FeatureCount = int16_t(spec.features.size());
-    for (int f = 0; f < spec.features.size(); ++f)
-        u.Features[f] = spec.features[f];
-    u.DriverBufferAddress = spec.buffer;
+    u.DriverPath = shape.driverPath;
+    u.DriverMode = shape.mode;
+    u.FeatureCount = int16_t(shape.features.size());
+    for (int f = 0; f < shape.features.size(); ++f)
+        u.Features[f] = shape.features[f];
+    u.DriverBufferAddress = shape.buffer;
     return u;
 }
 
@@ -57,12 +57,12 @@ void FlashTest::SetUp() {
     MPreferences::MemUnitCount = 0;
 }
 
-sim::SimFlash &FlashTest::AddFlash(const FlashUnitSpec &spec) {
+sim::SimFlash &FlashTest::AddFlash(const FlashUnitShape &shape) {
     const int16_t index = MPreferences::MemUnitCount++;
-    MPreferences::MemUnits[index] = FlashUnit(spec);
-    WriteDriverFile(spec.driverPath, spec.entry, 0x40);
+    MPreferences::MemUnits[index] = FlashUnit(shape);
+    WriteDriverFile(shape.driverPath, shape.entry, 0x40);
     const int module = MPreferences::GetIFlashNumber(index);
-    flashes_.push_back(std::make_unique<sim::SimFlash>(FlashFromUnit(MPreferences::MemUnits[index], spec.entry, module)));
+    flashes_.push_back(std::make_unique<sim::SimFlash>(FlashFromUnit(MPreferences::MemUnits[index], shape.entry, module)));
     flashes_.back()->install(link_->target());
     link_->target().setWord(0xFE10, 0xFC00);   // the erase may have reached CP
     return *flashes_.back();

@@ -15,7 +15,7 @@ inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.
 
 namespace testing_support {
 
-struct FlashUnitSpec {
+struct FlashUnitShape {
     QString name = QStringLiteral("IFLASH");
     QString type = QStringLiteral("IFLASH");
     int32_t base = 0x010000;
@@ -32,7 +32,7 @@ struct FlashUnitSpec {
 };
 
 // The unit as the configuration would hold it.
-MPreferences::MemUnit FlashUnit(const FlashUnitSpec &spec);
+MPreferences::MemUnit FlashUnit(const FlashUnitShape &shape);
 // The simulated flash that unit describes: its sectors, wordline, blank
 // value and, for the sector erase, the module number.
 sim::FlashOptions FlashFromUnit(const MPreferences::MemUnit &unit, int32_t entry, int module);
@@ -43,7 +43,7 @@ protected:
     // Adds the unit to the configuration, writes its driver file and
     // installs the simulated flash behind it; the flash it returns lives
     // until the test ends.
-    sim::SimFlash &AddFlash(const FlashUnitSpec &spec = {});
+    sim::SimFlash &AddFlash(const FlashUnitShape &shape = {});
     // Writes a driver file: Intel HEX with `length` bytes at `address`.
     void WriteDriverFile(const QString &path, int32_t address, int32_t length);
     // Adds a RAM unit.
