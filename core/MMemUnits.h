@@ -24,7 +24,7 @@ struct MemRegion {
     int32_t Length = 0;
     bool MapDefined = false;   // a map address, register or mask was given
     int32_t MapAddress = 0;
-    QString MapRegister;       // SFR name or hexadecimal address
+    QString MapRegister{};     // SFR name or hexadecimal address
     int32_t MapMask = 0;
     bool Mapped = false;       // the mapping is in effect
     bool operator==(const MemRegion &) const = default;

@@ -113,7 +113,7 @@ struct RoutineResult {
     Registers registers{};  // handed back to a call
     int durationMs = 0;
     bool returns = true;    // false: it never comes back to the monitor
-    QByteArray output;      // what a jumped-to program prints as it starts
+    QByteArray output{};    // what a jumped-to program prints as it starts
     // A jumped-to program that reaches a break call (a far call into the
     // monitor) at this address after durationMs: its return address goes on
     // the stack and the monitor reports A_APPLICATION_STARTED. -1: none.

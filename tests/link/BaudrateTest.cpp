@@ -130,8 +130,9 @@ TEST_F(Baudrate, TargetAndPortMoveTogetherAndTheLinkStays) {
         EXPECT_EQ(SetBaudrate(rate), 0);
         EXPECT_EQ(Messages(), c.lines);
         EXPECT_EQ(link_->target().word(c.dividerAt), c.divider);
-        if (c.family == 1)
+        if (c.family == 1) {
             EXPECT_EQ(link_->target().word(0xFEB6), 0x01FE);
+        }
         EXPECT_EQ(MPreferences::Baudrate, 57600);
         EXPECT_EQ(PortSettings(), "57600,n,8,1");
         EXPECT_LT(std::abs(link_->target().targetBaudRate() / 57600.0 - 1), 0.03);

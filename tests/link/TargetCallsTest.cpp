@@ -109,10 +109,12 @@ TEST_F(TargetCalls, TheChannelSwitchEndsWithItsLinesAndTheLinkFree) {
         EXPECT_EQ(TargetState(), Connected);
         EXPECT_EQ(MSelections::SelectionList.SelectionCount, 0);
         EXPECT_FALSE(MPreferences::MemUnits[0].DriverLoaded);
-        if (c.answers.empty() && c.result == -1 && c.silent)
+        if (c.answers.empty() && c.result == -1 && c.silent) {
             EXPECT_EQ(link_->sent(), QByteArray(1, char(MPreferences::MessageBytes.C_ASC1_CON)));
-        if (!c.answers.empty())
+        }
+        if (!c.answers.empty()) {
             EXPECT_TRUE(link_->sent().isEmpty());
+        }
     }
 }
 

@@ -73,8 +73,9 @@ TEST_F(FileCommandsTest, LoadOfAMissingFileIsRejectedBeforeTheLoadRuns) {
                                  " not found (looked for " + ProgramDir() + "/" + looked +
                                  ")\r\n*ERROR: Illegal parameters\r\nusage: ";
         EXPECT_TRUE(Terminal().startsWith(expected)) << Terminal().toStdString();
-        if (c.usage)
+        if (c.usage) {
             EXPECT_TRUE(Terminal().endsWith(QStringLiteral("usage: ") + c.usage + "\r\n")) << c.line;
+        }
     }
     EXPECT_EQ(MSelections::SelectionList.SelectionCount, 1);   // nothing loaded, nothing cleared
 }

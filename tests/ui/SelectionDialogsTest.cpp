@@ -67,8 +67,9 @@ TEST_F(SelectRangeDialog, AddressBoxesTakeSixHexDigitsOrResetWithAMessage) {
         m.TEndAddress_Change();
         EXPECT_EQ(m.TEndAddress, QLatin1String(c.after));
         EXPECT_EQ(dialogs.shown, c.refused ? QStringList{"No 6-digit hexadecimal number!"} : QStringList{});
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(m.EndSelection.length, 6);
+        }
     }
     m.TStartAddress = QStringLiteral("1f");
     m.TStartaddress_LostFocus();
