@@ -6,6 +6,11 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -94,7 +99,26 @@ public:
     bool write(const QByteArray &bytes, SerialError &error) override {
         if (!port_)
             return false;
-        if (port_->write(bytes) != bytes.size()) {
+        QByteArray rest = bytes;
+#ifdef Q_OS_UNIX
+        // Straight to the device when nothing is queued before it: QSerialPort
+        // would queue the bytes, arm its write notifier and wake the event
+        // loop twice more to send and then disarm it, which every one-byte
+        // command pays again.
+        if (port_->bytesToWrite() == 0 && !rest.isEmpty()) {
+            ssize_t done;
+            do
+                done = ::write(int(port_->handle()), rest.constData(), size_t(rest.size()));
+            while (done < 0 && errno == EINTR);
+            if (done > 0)
+                rest.remove(0, qsizetype(done));
+            if (rest.isEmpty())
+                return true;
+        }
+#endif
+        // What the device did not take now (or an error) goes the queued way,
+        // which also reports the failure.
+        if (port_->write(rest) != rest.size()) {
             error = describe(port_->portName());
             port_->clearError();
             return false;
