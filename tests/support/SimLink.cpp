@@ -103,6 +103,7 @@ bool WaitUntil(const std::function<bool()> &done, int maxMs) {
 }
 
 void AddSfr(const char *name, int32_t address) {
+    MPreferences::SfrTable[MPreferences::SfrCount] = MPreferences::SfrDefinition{};
     MPreferences::SfrTable[MPreferences::SfrCount].Name = QString::fromLatin1(name);
     MPreferences::SfrTable[MPreferences::SfrCount].Address = address;
     ++MPreferences::SfrCount;

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "core/MInitRegs.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
@@ -52,6 +53,8 @@ void TamrikTest::SetUp() {
     installMainView(&view);
     MPreferences::InitSettings();
     MPreferences::ResetSettings();
+    MInitRegs::ClearInitRegs();
+    MInitRegs::KeptRegisterLines.clear();
     MMemory::InitMemory();
     MSelections::ClearSelections();
     TerminalLog::instance().ClearTerminal();
