@@ -35,24 +35,8 @@ protected:
     }
     // The board's memory, read by this test's own link at `baud`.
     QByteArray TargetBytes(const QString &pty, int32_t address, int32_t length, int32_t baud) {
-        UsePty(pty);
         MPreferences::Baudrate = baud;
-        MPreferences::Timeout = 1000;
-        FComPort &port = FComPort::instance();
-        port.XSerialInterface.setBackend(nullptr);
-        port.XSerialInterface.setPortOpen(false);
-        port.LockFlags = 0;
-        port.initialize();
-        QByteArray bytes;
-        if (MCommands::Reconnect() == 0) {
-            MMemory::InitMemory();
-            if (port.Cmd_Read(address, length) == 0)
-                for (int32_t a = address; a < address + length; ++a)
-                    bytes += char(MMemory::GetByte(a));
-        }
-        port.XSerialInterface.setPortOpen(false);
-        MRunState::SetTargetState(MRunState::NotConnected);
-        return bytes;
+        return PtyPortTest::TargetBytes(pty, address, length);
     }
     SimProcess sim_;
 };

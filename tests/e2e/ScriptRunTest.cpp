@@ -56,29 +56,8 @@ protected:
     // What the simulated board holds, read over the same pseudo-terminal by
     // this test's own link once the program has gone.
     QByteArray TargetBytes(int32_t address, int32_t length, bool kline) {
-        UsePty(ptyPath_);
         MPreferences::KLine = kline ? 1 : 0;
-        MPreferences::Timeout = 1000;
-        FComPort &port = FComPort::instance();
-        port.XSerialInterface.setBackend(nullptr);
-        port.XSerialInterface.setPortOpen(false);
-        port.LockFlags = 0;
-        port.initialize();
-        if (MCommands::Reconnect() != 0) {
-            ADD_FAILURE() << "the simulated monitor does not answer";
-            return {};
-        }
-        MMemory::InitMemory();
-        if (port.Cmd_Read(address, length) != 0) {
-            ADD_FAILURE() << "the simulated memory cannot be read";
-            return {};
-        }
-        QByteArray bytes;
-        for (int32_t a = address; a < address + length; ++a)
-            bytes += char(MMemory::GetByte(a));
-        port.XSerialInterface.setPortOpen(false);
-        MRunState::SetTargetState(MRunState::NotConnected);
-        return bytes;
+        return PtyPortTest::TargetBytes(ptyPath_, address, length);
     }
 
     SimProcess sim_;

@@ -1,7 +1,10 @@
 #include "tests/support/SimProcess.h"
 
+#include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "link/FComPort.h"
+#include "link/MConnect.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +123,26 @@ void PtyPortTest::TearDown() {
 void PtyPortTest::UsePty(const QString &path) {
     qputenv("TAMRIK_COM1", path.toLocal8Bit());
     MPreferences::Port = 1;
+}
+
+QByteArray PtyPortTest::TargetBytes(const QString &path, int32_t address, int32_t length) {
+    UsePty(path);
+    MPreferences::Timeout = 1000;
+    FComPort &port = FComPort::instance();
+    port.XSerialInterface.setBackend(nullptr);
+    port.XSerialInterface.setPortOpen(false);
+    port.LockFlags = 0;
+    port.initialize();
+    QByteArray bytes;
+    if (MCommands::Reconnect() == 0) {
+        MMemory::InitMemory();
+        if (port.Cmd_Read(address, length) == 0)
+            for (int32_t a = address; a < address + length; ++a)
+                bytes += char(MMemory::GetByte(a));
+    }
+    port.XSerialInterface.setPortOpen(false);
+    MRunState::SetTargetState(MRunState::NotConnected);
+    return bytes;
 }
 
 } // namespace testing_support

@@ -61,6 +61,11 @@ protected:
     void TearDown() override;
     // Port 1 is the device at the path from now on.
     static void UsePty(const QString &path);
+    // What the board at the path holds, read by this test's own link with
+    // the line settings in force (a reconnect to the running monitor, then
+    // one block read); empty when the monitor does not answer or the read
+    // fails. The port is closed and the state not connected afterwards.
+    static QByteArray TargetBytes(const QString &path, int32_t address, int32_t length);
 };
 
 } // namespace testing_support
