@@ -30,6 +30,18 @@ public:
     }
 };
 
+// Without a window nobody can choose: every choice is cancelled.
+class BatchFileChooser final : public FileChooser {
+public:
+    bool OpenFile(FileChoice &choice) override { return Refuse(choice); }
+    bool SaveFile(FileChoice &choice) override { return Refuse(choice); }
+private:
+    static bool Refuse(const FileChoice &choice) {
+        std::fprintf(stderr, "%s: no file chosen without a window\n", choice.caption.toLocal8Bit().constData());
+        return false;
+    }
+};
+
 class MemoryClipboard final : public Clipboard {
 public:
     void Clear() override { text_.clear(); }
@@ -53,11 +65,13 @@ public:
 };
 
 BatchDialogs batchDialogs;
+BatchFileChooser batchFileChooser;
 MemoryClipboard memoryClipboard;
 NoWaitCursor noWaitCursor;
 QtProcessStarter qtProcessStarter;
 
 Dialogs *currentDialogs = &batchDialogs;
+FileChooser *currentFileChooser = &batchFileChooser;
 Clipboard *currentClipboard = &memoryClipboard;
 WaitCursor *currentWaitCursor = &noWaitCursor;
 ProcessStarter *currentProcessStarter = &qtProcessStarter;
@@ -82,10 +96,12 @@ Dialogs &dialogs() { return *currentDialogs; }
 Clipboard &clipboard() { return *currentClipboard; }
 WaitCursor &waitCursor() { return *currentWaitCursor; }
 ProcessStarter &processStarter() { return *currentProcessStarter; }
+FileChooser &fileChooser() { return *currentFileChooser; }
 void install(Dialogs *d) { currentDialogs = d ? d : &batchDialogs; }
 void install(Clipboard *c) { currentClipboard = c ? c : &memoryClipboard; }
 void install(WaitCursor *w) { currentWaitCursor = w ? w : &noWaitCursor; }
 void install(ProcessStarter *p) { currentProcessStarter = p ? p : &qtProcessStarter; }
+void install(FileChooser *f) { currentFileChooser = f ? f : &batchFileChooser; }
 
 void DoEvents() {
     WaitScope scope;

@@ -1,7 +1,7 @@
 #pragma once
 // Our small layer for the services that a desktop platform provides: message
-// and input boxes, wait cursor, clipboard, event pumping, process start, clock
-// and random numbers. The model calls these only; the widget library installs
+// and input boxes, file choosers, wait cursor, clipboard, event pumping,
+// process start, clock and random numbers. The model calls these only; the widget library installs
 // Qt implementations, tests install scripted ones (tests/support).
 #include <QDateTime>
 #include <QString>
@@ -49,6 +49,25 @@ public:
                                const QString &workingFolder) = 0;
 };
 
+// What a file dialog is asked, and what it answers in the same record.
+// Filters are Qt name filters ("Intel HEX (*.hex *.h86)").
+struct FileChoice {
+    QString caption;
+    QString folder;          // where the dialog opens
+    QStringList filters;
+    QString selectedFilter;  // the filter shown first; on return the one in use
+    QString fileName;        // proposed name; on return the full path chosen
+};
+
+class FileChooser {
+public:
+    virtual ~FileChooser() = default;
+    // Modal; false when cancelled (the choice is then left as it was).
+    virtual bool OpenFile(FileChoice &choice) = 0;
+    // Does not ask about replacing an existing file: the caller asks.
+    virtual bool SaveFile(FileChoice &choice) = 0;
+};
+
 // Access to the installed services. Before anything is installed the batch
 // implementations answer (default button, text to standard error), so the
 // model is safe to use from tests and tools without a window.
@@ -56,10 +75,12 @@ Dialogs &dialogs();
 Clipboard &clipboard();
 WaitCursor &waitCursor();
 ProcessStarter &processStarter();
+FileChooser &fileChooser();
 void install(Dialogs *d);
 void install(Clipboard *c);
 void install(WaitCursor *w);
 void install(ProcessStarter *p);
+void install(FileChooser *f);
 
 // Lets pending window events run once (never blocks).
 void DoEvents();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -62,6 +63,32 @@ public:
     }
 };
 
+class QtFileChooser final : public FileChooser {
+public:
+    bool OpenFile(FileChoice &choice) override { return Run(choice, QFileDialog::AcceptOpen); }
+    bool SaveFile(FileChoice &choice) override { return Run(choice, QFileDialog::AcceptSave); }
+
+private:
+    static bool Run(FileChoice &choice, QFileDialog::AcceptMode mode) {
+        QFileDialog dialog(QApplication::activeWindow(), choice.caption, choice.folder);
+        dialog.setAcceptMode(mode);
+        dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        // Callers ask about replacing with the system's own question.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!choice.filters.isEmpty())
+            dialog.setNameFilters(choice.filters);
+        if (!choice.selectedFilter.isEmpty())
+            dialog.selectNameFilter(choice.selectedFilter);
+        if (!choice.fileName.isEmpty())
+            dialog.selectFile(choice.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        choice.fileName = dialog.selectedFiles().constFirst();
+        choice.selectedFilter = dialog.selectedNameFilter();
+        return true;
+    }
+};
+
 class QtClipboard final : public Clipboard {
 public:
     void Clear() override { QGuiApplication::clipboard()->clear(); }
@@ -88,12 +115,15 @@ private:
 
 void InstallQtServices(bool withDialogs) {
     static QtDialogs dialogs;
+    static QtFileChooser fileChooser;
     static QtClipboard clipboard;
     static QtWaitCursor cursor;
     static QtPrinter printer;
     install(&printer);
-    if (withDialogs)
+    if (withDialogs) {
         install(&dialogs);
+        install(&fileChooser);
+    }
     install(&clipboard);
     install(&cursor);
 }

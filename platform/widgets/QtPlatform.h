@@ -1,7 +1,8 @@
 #pragma once
 // The Qt implementations of the platform services: message and input boxes,
-// wait cursor, clipboard, printing.
+// file choosers, wait cursor, clipboard, printing.
 namespace platform {
-// Installs them all; `withDialogs` false keeps the boxes that are installed.
+// Installs them all; `withDialogs` false keeps the boxes and file choosers
+// that are installed.
 void InstallQtServices(bool withDialogs = true);
 } // namespace platform

@@ -46,10 +46,23 @@ QString ScriptedDialogs::InputBox(const QString &prompt, const QString &, const 
     return defaultAnswer;
 }
 
+bool ScriptedFileChooser::Answer(platform::FileChoice &choice) {
+    asked << choice;
+    if (answers.empty())
+        return false;
+    const std::optional<QString> answer = answers.front();
+    answers.pop_front();
+    if (!answer)
+        return false;
+    choice.fileName = *answer;
+    return true;
+}
+
 void TamrikTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     MMisc::SetProgramFolder(dir_.path());
     platform::install(&dialogs);
+    platform::install(&files);
     installMainView(&view);
     MPreferences::InitSettings();
     MPreferences::ResetSettings();
@@ -65,6 +78,7 @@ void TamrikTest::SetUp() {
 
 void TamrikTest::TearDown() {
     platform::install(static_cast<platform::Dialogs *>(nullptr));
+    platform::install(static_cast<platform::FileChooser *>(nullptr));
     installMainView(nullptr);
     MPreferences::LogFile = 0;
     MMisc::SetProgramFolder(QString());

@@ -1,13 +1,14 @@
 #pragma once
 // Shared fixtures: a temporary program folder, scripted message and input
-// boxes that record what they were asked, and a main view that records the
-// redraws the model asked for.
+// boxes and file dialogs that record what they were asked, and a main view
+// that records the redraws the model asked for.
 #include "core/MainView.h"
 #include "platform/Platform.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <optional>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -29,6 +30,20 @@ public:
     std::deque<QString> inputAnswers;
     QStringList shown;   // every message and prompt text, in order
     QList<bool> hiddenInputs;
+};
+
+// File dialogs that answer from a queue: a path is the file chosen, nullopt
+// (or an empty queue) is Cancel. Every request is kept as it was asked.
+class ScriptedFileChooser final : public platform::FileChooser {
+public:
+    bool OpenFile(platform::FileChoice &choice) override { return Answer(choice); }
+    bool SaveFile(platform::FileChoice &choice) override { return Answer(choice); }
+
+    std::deque<std::optional<QString>> answers;
+    QList<platform::FileChoice> asked;
+
+private:
+    bool Answer(platform::FileChoice &choice);
 };
 
 class RecordingMainView final : public MainView {
@@ -87,6 +102,7 @@ protected:
     platform::SerialPipe &Pipe() const { return *pipe_; }
 
     ScriptedDialogs dialogs;
+    ScriptedFileChooser files;
     RecordingMainView view;
 
 private:

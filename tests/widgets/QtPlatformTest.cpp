@@ -2,6 +2,8 @@
 #include "platform/widgets/QtPlatform.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +32,7 @@ protected:
     void SetUp() override { platform::InstallQtServices(); }
     void TearDown() override {
         platform::install(static_cast<platform::Dialogs *>(nullptr));
+        platform::install(static_cast<platform::FileChooser *>(nullptr));
         platform::install(static_cast<platform::Clipboard *>(nullptr));
         platform::install(static_cast<platform::WaitCursor *>(nullptr));
     }
@@ -66,6 +69,37 @@ TEST_F(QtServices, InputBoxHidesPasswordsAndGivesEmptyTextOnCancel) {
     }
     WhenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
     EXPECT_EQ(platform::dialogs().InputBox("Fill Value:", "", "0", false), "");
+}
+
+TEST_F(QtServices, FileDialogOpensWhereAskedAndGivesThePathAndFilterChosen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString chosen = dir.filePath("image.s19");
+    QString caption, folder;
+    QStringList filters;
+    WhenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        dialog->selectNameFilter("S-records (*.s19 *.mot)");
+        dialog->selectFile(chosen);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    platform::FileChoice choice{"Save program", dir.path(), {"Intel HEX (*.hex *.h86)", "S-records (*.s19 *.mot)"},
+                                "Intel HEX (*.hex *.h86)", "image.hex"};
+    ASSERT_TRUE(platform::fileChooser().SaveFile(choice));
+    EXPECT_EQ(caption, "Save program");
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(filters, QStringList({"Intel HEX (*.hex *.h86)", "S-records (*.s19 *.mot)"}));
+    EXPECT_EQ(choice.fileName, chosen);
+    EXPECT_EQ(choice.selectedFilter, "S-records (*.s19 *.mot)");
+
+    WhenModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    platform::FileChoice cancelled{"Open", dir.path(), {}, {}, "kept.hex"};
+    EXPECT_FALSE(platform::fileChooser().OpenFile(cancelled));
+    EXPECT_EQ(cancelled.fileName, "kept.hex");
 }
 
 TEST_F(QtServices, NestedWaitCursorsRestoreOnlyAtTheOutermost) {
