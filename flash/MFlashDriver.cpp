@@ -1,6 +1,7 @@
 #include "flash/MFlashDriver.h"
 
 #include "core/MKernel.h"
+#include "core/MMcTypes.h"
 #include "core/MMemUnits.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
@@ -68,6 +69,20 @@ bool Initialise(const QString &op, int16_t unit, const QString &path, int32_t cl
 } // namespace
 
 bool IsPravok(int16_t unit) { return Unit(unit).DriverMode == MPreferences::DriverModePravok; }
+
+int32_t ModuleRegister(int16_t unit) {
+    const int32_t module = MPreferences::GetIFlashNumber(unit);
+    return module < 0 ? 0xFF : module;
+}
+
+Registers SectorEraseRegisters(int16_t unit, int16_t section) {
+    const MPreferences::MemUnit &u = Unit(unit);
+    if (IsPravok(unit)) {
+        const int32_t start = u.Sections[section].Regions[0].StartAddress;
+        return {0x02, Segment(u.Sections[0].Regions[0].StartAddress), Segment(start), Offset(start), section, 0, 0, 0};
+    }
+    return {0x01, 0, 0, 0, 0, ModuleRegister(unit), section, 0};
+}
 
 int16_t GuardFlashOperation() {
     return MCommands::GuardTargetOperation(MKernel::HasFeature(QStringLiteral("WRITEBLOCK")) &&

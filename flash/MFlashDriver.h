@@ -25,6 +25,13 @@ constexpr int32_t Offset(int32_t address) { return address & 0xFFFF; }
 // Whether the unit's driver speaks the Pravok driver mode (DRIVER.MODE 1).
 bool IsPravok(int16_t unit);
 
+// The unit's flash module number as R13 carries it: the word 0x00FF for a
+// unit with no IFLASH unit at or before it.
+int32_t ModuleRegister(int16_t unit);
+
+// The registers that erase sector `section` of the unit in its driver mode.
+Registers SectorEraseRegisters(int16_t unit, int16_t section);
+
 // The checks of every flash operation before anything else: connected
 // (-100), a kernel with WRITEBLOCK and CALL (-101), a free link; 0 to go on.
 int16_t GuardFlashOperation();

@@ -152,14 +152,7 @@ bool ProgramRun::Erase(int16_t unit, int16_t section) {
     if (!MPreferences::MemUnitHasFeature(unit, QStringLiteral("ERASE")) || erasedSectors_.contains({unit, section}))
         return true;
     Line(QStringLiteral("*IProgram: Erasing sector ") + QString::number(section));
-    if (IsPravok(unit)) {
-        const int32_t start = u.Sections[section].Regions[0].StartAddress;
-        r = {0x02, Segment(u.Sections[0].Regions[0].StartAddress), Segment(start), Offset(start), section, 0, 0, 0};
-    } else {
-        // No IFLASH unit at or before this one: the module number -1 goes as the word 0x00FF.
-        const int32_t module = MPreferences::GetIFlashNumber(unit);
-        r = {0x01, 0, 0, 0, 0, module < 0 ? 0xFF : module, section, 0};
-    }
+    r = SectorEraseRegisters(unit, section);
     if (CallDriverFunction(unit, r) != 0 || ReadBackR15() != 0) {
         Line(QStringLiteral("*ERROR: Erase not successful"));
         result_ = -2;

@@ -43,9 +43,32 @@ bool SimFlash::inFlash(quint32 start, quint32 length) const {
     return false;
 }
 
+bool SimFlash::touchesLocked(quint32 start, quint32 length) const {
+    for (auto it = locks_.cbegin(); it != locks_.cend(); ++it) {
+        const FlashSector &s = opt_.sectors[it.key()];
+        if (start < s.start + s.length && s.start < start + length)
+            return true;
+    }
+    return false;
+}
+
+quint16 SimFlash::statusWord(int index) const {
+    quint16 word = opt_.statusWords.value(index);
+    if (index == 0) {
+        if (protected_)
+            word |= 0x8000;
+        for (auto it = locks_.cbegin(); it != locks_.cend(); ++it)
+            if (it.key() < 15)
+                word |= quint16(1u << it.key());
+    }
+    return word;
+}
+
 quint16 SimFlash::program(SimTarget &t, quint32 target, quint32 buffer, int length) {
     if (length < 1 || !inFlash(target, quint32(length)))
         return BadArguments;
+    if (touchesLocked(target, quint32(length)))
+        return SectorLocked;
     quint16 result = Ok;
     for (int i = 0; i < length; ++i) {
         const quint8 wanted = t.byte(buffer + quint32(i));
@@ -65,7 +88,37 @@ quint16 SimFlash::eraseRange(SimTarget &t, quint32 start, quint32 length) {
 quint16 SimFlash::eraseSector(SimTarget &t, int sector) {
     if (sector < 0 || sector >= opt_.sectors.size())
         return BadArguments;
+    if (locks_.contains(sector))
+        return SectorLocked;
     return eraseRange(t, opt_.sectors[sector].start, opt_.sectors[sector].length);
+}
+
+int SimFlash::passwordFunction(SimTarget &t, const Registers &in) {
+    const quint16 function = in[R8];
+    if (function != 0x10 && function != 0x11 && function != 0x20 && function != 0x21)
+        return -1;
+    if (in[R9] != 8)
+        return BadArguments;
+    const QByteArray password = t.read(Join(in[R11], in[R10]), 8);
+    if (function == 0x20 || function == 0x21) {
+        const bool on = function == 0x20;
+        if (protected_ && protection_ != password)
+            return WrongPassword;
+        protected_ = on;
+        protection_ = on ? password : QByteArray();
+        return Ok;
+    }
+    const int sector = in[R14];
+    if (in[R13] != opt_.module || sector >= opt_.sectors.size())
+        return BadArguments;
+    const auto lock = locks_.constFind(sector);
+    if (lock != locks_.cend() && lock.value() != password)
+        return WrongPassword;
+    if (function == 0x10)
+        locks_.insert(sector, password);
+    else
+        locks_.remove(sector);
+    return Ok;
 }
 
 RoutineResult SimFlash::call(SimTarget &t, const Registers &in) {
@@ -75,11 +128,18 @@ RoutineResult SimFlash::call(SimTarget &t, const Registers &in) {
     const quint16 function = in[R8];
     const quint16 baseSegment = quint16(base() >> 16);
     quint16 status = UnknownFunction;
+    if (hangs_.remove(function)) {
+        r.returns = false;
+        calls_ << FlashCall{in, in};
+        return r;
+    }
 
     auto it = failures_.find(function);
     if (it != failures_.end() && it.value()-- == 0) {
         failures_.erase(it);
         status = Injected;
+    } else if (const int done = passwordFunction(t, in); done >= 0) {
+        status = quint16(done);
     } else if (opt_.mode == 1) {
         switch (function) {
         case 0x00:   // initialise
@@ -108,7 +168,7 @@ RoutineResult SimFlash::call(SimTarget &t, const Registers &in) {
             break;
         case 0x05:   // status word
             status = Ok;
-            out[R9] = opt_.statusWords.value(0);
+            out[R9] = statusWord(0);
             break;
         default:
             break;
@@ -128,13 +188,15 @@ RoutineResult SimFlash::call(SimTarget &t, const Registers &in) {
             r.durationMs = opt_.eraseMs;
             break;
         case 0x06:
-            status = in[R14] < opt_.statusWords.size() ? Ok : BadArguments;
-            out[R9] = opt_.statusWords.value(in[R14]);
+            status = in[R14] < std::max<qsizetype>(1, opt_.statusWords.size()) ? Ok : BadArguments;
+            out[R9] = statusWord(in[R14]);
             break;
         case 0x88: {   // erase one wordline
             const quint32 start = Join(in[R14], in[R13]);
             const bool aligned = opt_.wordline > 0 && start % opt_.wordline == 0 && inFlash(start, opt_.wordline);
-            status = aligned ? eraseRange(t, start, opt_.wordline) : BadArguments;
+            status = !aligned                              ? BadArguments
+                     : touchesLocked(start, opt_.wordline) ? SectorLocked
+                                                           : eraseRange(t, start, opt_.wordline);
             r.durationMs = opt_.eraseMs;
             break;
         }

@@ -213,6 +213,8 @@ int main(int argc, char **argv) {
         {QStringLiteral("flash-wordline"), QStringLiteral("Bytes of a wordline (hex, default 100)."), QStringLiteral("hex")},
         {QStringLiteral("flash-program-ms"), QStringLiteral("Driver time of one burst."), QStringLiteral("ms")},
         {QStringLiteral("flash-erase-ms"), QStringLiteral("Driver time of one erase."), QStringLiteral("ms")},
+        {QStringLiteral("flash-status"), QStringLiteral("The driver's status words by index (hex, comma-separated)."),
+         QStringLiteral("words")},
     };
     parser.addOptions(options);
     parser.process(app);
@@ -280,6 +282,15 @@ int main(int argc, char **argv) {
     integer("flash-wordline", 16, flash.wordline);
     integer("flash-program-ms", 10, flash.programMs);
     integer("flash-erase-ms", 10, flash.eraseMs);
+    if (parser.isSet(QStringLiteral("flash-status")))
+        for (const QString &w : parser.value(QStringLiteral("flash-status")).split(QLatin1Char(','))) {
+            qint64 value = 0;
+            if (!number(w, 16, value) || value < 0 || value > 0xFFFF) {
+                err << "tamrik-sim: bad --flash-status word " << w << Qt::endl;
+                ok = false;
+            }
+            flash.statusWords << quint16(value);
+        }
     {
         const QStringList parts = parser.value(QStringLiteral("flash-sectors")).split(QLatin1Char(':'));
         qint64 start = 0x010000, length = 0x1000, count = 16;

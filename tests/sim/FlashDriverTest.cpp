@@ -1,6 +1,7 @@
 // The simulated flash driver: its function codes in both driver modes, bits
 // that programming can only clear, sector and wordline erases, status words,
-// failures set by a test, and the answer left in the register bank at CP.
+// failures set by a test, sector locks and the read protection with their
+// passwords, and the answer left in the register bank at CP.
 #include "SimHost.h"
 #include "sim/SimFlash.h"
 
@@ -149,6 +150,68 @@ TEST(SimFlashDriver, TheMonitorsCallFrameReachesTheDriverAndReturnsItsRegisters)
     ASSERT_EQ(answer.size(), 18);
     EXPECT_EQ(answer.mid(1, 4), hex("06003412"));
     EXPECT_EQ(answer.mid(15, 2), hex("0000")) << "R15";
+}
+
+// Lock, unlock, protect and unprotect take the same codes in both modes:
+// the password's 8 bytes at R11:R10; R13 the module, R14 the sector.
+Registers Password(quint16 function, quint16 bufferOffset, quint16 sector = 0) {
+    return {function, 8, bufferOffset, 0x0000, 0, quint16(function < 0x20 ? 1 : 0), sector, 0};
+}
+
+TEST(SimFlashDriver, ALockedSectorRefusesEraseAndProgramUntilUnlockedWithItsPassword) {
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Board b(mode);
+        b.target.write(0x00FC90, hex("4F74686572202020"));   // another password
+        const Registers erase1 = mode == 0 ? Registers{0x01, 0, 0, 0, 0, 1, 1, 0}
+                                           : Registers{0x02, 0x0001, 0x0001, 0x0100, 1, 0, 0, 0};
+        const Registers program1 = mode == 0 ? Registers{0x00, 16, 0xFC80, 0, 0, 0x0100, 0x0001, 0}
+                                             : Registers{0x03, 0x0001, 0x0001, 0x0100, 1, 0x0000, 0xFC80, 0};
+        const struct {
+            const char *name;
+            Registers in;
+            quint16 r15;
+        } steps[] = {
+            {"lock sector 1", Password(0x10, 0xFC80, 1), SimFlash::Ok},
+            {"erase it", erase1, SimFlash::SectorLocked},
+            {"program it", program1, SimFlash::SectorLocked},
+            {"lock it again with another password", Password(0x10, 0xFC90, 1), SimFlash::WrongPassword},
+            {"unlock with another password", Password(0x11, 0xFC90, 1), SimFlash::WrongPassword},
+            {"lock with the wrong module", {0x10, 8, 0xFC80, 0, 0, 0, 0, 0}, SimFlash::BadArguments},
+            {"a password that is not 8 bytes", {0x11, 6, 0xFC80, 0, 0, 1, 1, 0}, SimFlash::BadArguments},
+            {"unlock with its password", Password(0x11, 0xFC80, 1), SimFlash::Ok},
+            {"erase it now", erase1, SimFlash::Ok},
+            {"unlock a sector that is not locked", Password(0x11, 0xFC90, 0), SimFlash::Ok},
+        };
+        for (const auto &step : steps)
+            EXPECT_EQ(b.call(step.in)[7], step.r15) << step.name;
+        EXPECT_FALSE(b.flash.isLocked(1));
+    }
+}
+
+TEST(SimFlashDriver, TheReadProtectionComesOffOnlyWithItsPasswordAndTheFirstStatusWordShowsTheState) {
+    Board b(0);
+    b.target.write(0x00FC90, hex("4F74686572202020"));
+    EXPECT_EQ(b.call(Password(0x10, 0xFC80, 1))[7], SimFlash::Ok);
+    EXPECT_EQ(b.call(Password(0x20, 0xFC80))[7], SimFlash::Ok);
+    EXPECT_TRUE(b.flash.isProtected());
+    EXPECT_EQ(b.call({0x06, 0, 0, 0, 0, 0, 0, 0})[1], 0x1234 | 0x8000 | 0x0002) << "protection and sector 1";
+    EXPECT_EQ(b.call({0x06, 0, 0, 0, 0, 0, 1, 0})[1], 0x5678) << "the other words keep their values";
+    EXPECT_EQ(b.call(Password(0x21, 0xFC90))[7], SimFlash::WrongPassword);
+    EXPECT_TRUE(b.flash.isProtected());
+    EXPECT_EQ(b.call(Password(0x21, 0xFC80))[7], SimFlash::Ok);
+    EXPECT_FALSE(b.flash.isProtected());
+    EXPECT_EQ(b.call({0x06, 0, 0, 0, 0, 0, 0, 0})[1], 0x1234 | 0x0002);
+}
+
+TEST(SimFlashDriver, ADriverSetToHangNeverReturnsFromThatOneCall) {
+    Board b(0);
+    b.flash.hangNext(0x20);
+    SimTarget &t = b.target;
+    EXPECT_FALSE(b.flash.call(t, Password(0x20, 0xFC80)).returns);
+    EXPECT_FALSE(b.flash.isProtected());
+    EXPECT_TRUE(b.flash.call(t, Password(0x20, 0xFC80)).returns);
+    EXPECT_TRUE(b.flash.isProtected());
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ MPreferences::MemUnit FlashUnit(const FlashUnitShape &shape) {
     for (int f = 0; f < shape.features.size(); ++f)
         u.Features[f] = shape.features[f];
     u.DriverBufferAddress = shape.buffer;
+    u.StatusCount = int16_t(shape.statusWords.size());
+    for (int i = 0; i < shape.statusWords.size(); ++i)
+        u.StatusWords[size_t(i)].Name = shape.statusWords[i].first;
     return u;
 }
 
@@ -62,7 +65,10 @@ sim::SimFlash &FlashTest::AddFlash(const FlashUnitShape &shape) {
     MPreferences::MemUnits[index] = FlashUnit(shape);
     WriteDriverFile(shape.driverPath, shape.entry, 0x40);
     const int module = MPreferences::GetIFlashNumber(index);
-    flashes_.push_back(std::make_unique<sim::SimFlash>(FlashFromUnit(MPreferences::MemUnits[index], shape.entry, module)));
+    sim::FlashOptions options = FlashFromUnit(MPreferences::MemUnits[index], shape.entry, module < 0 ? 0xFF : module);
+    for (const auto &word : shape.statusWords)
+        options.statusWords << word.second;
+    flashes_.push_back(std::make_unique<sim::SimFlash>(options));
     flashes_.back()->install(link_->target());
     link_->target().setWord(0xFE10, 0xFC00);   // the erase may have reached CP
     return *flashes_.back();

@@ -29,6 +29,9 @@ struct FlashUnitShape {
     int32_t entry = 0x00E000;
     int32_t buffer = 0x00FC80;
     QString driverPath = QStringLiteral("drivers/flash.hex");
+    // The unit's status words by name, with what the simulated driver
+    // answers for each.
+    QList<std::pair<QString, quint16>> statusWords;
 };
 
 // The unit as the configuration would hold it.
