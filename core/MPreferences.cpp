@@ -44,6 +44,7 @@ void SetDefaultPreferences() {
     ConnectRetry = 10;
     InitChar = 0;
     ComPorts = 16;
+    PollTimeout = 60000;
     LogFile = 0;
     ScaleFactor = 100;
 

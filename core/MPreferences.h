@@ -24,6 +24,7 @@ inline int32_t ConnectRetry = 10;
 inline int16_t CheckConnection = 1;
 inline int16_t InitChar = 0;
 inline int16_t ComPorts = 16;
+inline int32_t PollTimeout = 60000; // ms, the longest wait of _poll
 
 // Target
 inline QString McType = QStringLiteral("MKARDU_BB");
@@ -52,7 +53,7 @@ constexpr SettingLimits BaudrateLimits{50, 4000000};
 constexpr SettingLimits ParityLimits{0, 2};
 constexpr SettingLimits DataBitsLimits{7, 8};
 constexpr SettingLimits StopBitsLimits{1, 2};
-constexpr SettingLimits TimeLimitLimits{1, 600000};      // TIMEOUT, CONNECTTIMEOUT (ms)
+constexpr SettingLimits TimeLimitLimits{1, 600000};      // TIMEOUT, CONNECTTIMEOUT, POLLTIMEOUT (ms)
 constexpr SettingLimits ConnectRetryLimits{1, 10000};
 constexpr SettingLimits SwitchLimits{0, 1};              // KLINE
 constexpr SettingLimits InitCharLimits{0, 255};

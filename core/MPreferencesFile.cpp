@@ -260,6 +260,7 @@ private:
         else if (Key("CHECKCONNECTION=", v)) Decimal(CheckConnection, v);
         else if (Key("INITCHAR=", v)) Decimal(InitChar, v, InitCharLimits);
         else if (Key("COMPORTS=", v)) Decimal(ComPorts, v, ComPortsLimits);
+        else if (Key("POLLTIMEOUT=", v)) Decimal(PollTimeout, v, TimeLimitLimits);
     }
 
     void Controller() {
@@ -538,6 +539,7 @@ bool WritePreferences(const QString &fileName) {
     line(QStringLiteral("CHECKCONNECTION=") + Str(CheckConnection));
     line(QStringLiteral("INITCHAR=") + Str(InitChar));
     line(QStringLiteral("COMPORTS=") + Str(ComPorts));
+    line(QStringLiteral("POLLTIMEOUT=") + Str(PollTimeout));
     empty();
 
     line(QStringLiteral("[Controller]"));

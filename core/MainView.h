@@ -42,6 +42,9 @@ public:
     virtual bool FocusInSfrOrTerminal() const = 0;
     // The connect button is disabled while a connect runs.
     virtual void EnableConnectButton(bool on) = 0;
+    // The message window shows the text and stays open beside the main
+    // window; nothing waits for it.
+    virtual void ShowMessageWindow(const QString &text) = 0;
 };
 
 // The view of tools and batch runs without a window: every call does nothing.
@@ -66,6 +69,7 @@ public:
     void SetControllerType(const QString &) override {}
     bool FocusInSfrOrTerminal() const override { return false; }
     void EnableConnectButton(bool) override {}
+    void ShowMessageWindow(const QString &) override {}
 };
 
 MainView &mainView();

@@ -227,13 +227,10 @@ std::vector<Command> Commands() {
         // 12 SCRIPTING
         {12, "_delay", Delay, 0xC001, 1, 1, true, "_delay <delay time>|<variable>", "Wait for x seconds",
          {{"<delay time>|<variable>", Decimal, Variable, "Delay time in seconds"}}},
-        // PENDING(Pause)
-        {12, "_pause", NotAvailable, 0xC002, 0, 0, true, "_pause", "Wait for Keypress", {}},
-        // PENDING(Message)
-        {12, "_message", NotAvailable, 0xC003, 1, 16, true, " _message <string>|<SFR>|<variable>[,....]",
+        {12, "_pause", Pause, 0xC002, 0, 0, true, "_pause", "Wait for Keypress", {}},
+        {12, "_message", Message, 0xC003, 1, 16, true, " _message <string>|<SFR>|<variable>[,....]",
          "Display message box and wait for confirmation", Repeat(16, MessagePiece)},
-        // PENDING(CMessage)
-        {12, "_cmessage", NotAvailable, 0xC004, 1, 16, true, " _cmessage <string>|<SFR>|<variable>[,....]",
+        {12, "_cmessage", CMessage, 0xC004, 1, 16, true, " _cmessage <string>|<SFR>|<variable>[,....]",
          "Display message box without wait for confirmation", Repeat(16, MessagePiece)},
         {12, "_assign", Assign, 0xC005, 1, 1, true, "_assign <expression>", "Assign value/SFR/Expression to variable",
          {{"<expression>", String, None, "Left side of =: variable, right side SFR or arithmetic expression"}}},
@@ -242,16 +239,14 @@ std::vector<Command> Commands() {
          {{"<filename>", FileName, None, "Name of script file to execute"},
           {"<continue>", OnOff, None, "shall the script continue even on an error"}}},
         {12, "_quit", Quit, 0xC007, 0, 0, true, "_quit", "End Tamrik", {}},
-        // PENDING(Poll)
-        {12, "_poll", NotAvailable, 0xC009, 3, 3, true,
+        {12, "_poll", Poll, 0xC009, 3, 3, true,
          "_poll <target memory address>|<variable>,<data mask>|<variable>,<value>|<variable>",
          "Blocks script execution until word on target memory equals expected value",
          {{"<target memory address>|<variable>", Hex24, Variable,
            "Target memory address or address in variable to read from"},
           {"<data mask>|<variable>", Hex16, Variable, "mask or mask in variable"},
           {"<value>|<variable>", Hex16, Variable, "expected value or variable to compare with"}}},
-        // PENDING(Input)
-        {12, "_input", NotAvailable, 0xC00A, 2, 3, true, "_input <string>,<variable>[,yesno]",
+        {12, "_input", Input, 0xC00A, 2, 3, true, "_input <string>,<variable>[,yesno]",
          "Display message box and wait for input of a 24 bit hex value into a variable",
          {{"<string>", String, None, "String  to display"},
           {"<variable>", Variable, None, "variable to set"},

@@ -2,7 +2,10 @@
 
 #include "core/MMisc.h"
 #include "core/TerminalLog.h"
+#include "core/MSfrDefs.h"
 #include "link/MTargetGuards.h"
+#include "platform/Platform.h"
+#include "shell/MExpressions.h"
 #include "shell/MExecutor.h"
 #include "shell/MVariables.h"
 
@@ -39,6 +42,29 @@ bool IndexParam(const CommandCall &c, int i, int32_t &value) {
     }
     value = c.arg(i).DecimalValue;
     return true;
+}
+
+QString PieceText(const CommandCall &c, const PieceRules &rules) {
+    QString out;
+    for (int i = 0; i < c.count(); ++i) {
+        const int16_t v = MVariables::GetVariableIndex(c.text(i));
+        if (v >= 0) {
+            out += MMisc::HexPad(ScriptVariables[size_t(v)], rules.variableDigits);
+            continue;
+        }
+        if (MPreferences::GetSfrIndex(c.text(i)) >= 0) {
+            const int32_t word = MCommands::ReadSfrWord(c.text(i));
+            if (word >= 0)
+                out += MMisc::HexPad(word, 4);
+            else
+                platform::dialogs().MsgBox(QStringLiteral("Error reading SFR (maybe not connected)"));
+            continue;
+        }
+        const QString piece = MMisc::StripQuotes(c.text(i));
+        out += rules.textLead;
+        out += rules.timeStamp && piece.toUpper() == QLatin1String("TIMESTAMP") ? MCommands::GetTimeStamp() : piece;
+    }
+    return out;
 }
 
 // The target operations check it on their own.

@@ -44,6 +44,18 @@ int32_t VarOrHexByText(const CommandCall &c, int i);
 // False when the text looks like a variable but is none.
 bool IndexParam(const CommandCall &c, int i, int32_t &value);
 
+// The pieces of the print and message commands joined without separators,
+// one per parameter: a variable's value in upper-case hexadecimal of at least
+// `variableDigits` digits; an SFR's word read from the target (a failed read
+// says so in a message box and adds nothing); else `textLead` and the text
+// without its enclosing quotes, or with `timeStamp` the time for TIMESTAMP.
+struct PieceRules {
+    int variableDigits;
+    QString textLead;
+    bool timeStamp;
+};
+QString PieceText(const CommandCall &c, const PieceRules &rules);
+
 // True (the handler failed) while another exchange holds the link; for the
 // handlers that send frames themselves.
 bool Busy(CommandCall &c);

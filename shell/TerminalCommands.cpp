@@ -3,13 +3,10 @@
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
-#include "core/MSfrDefs.h"
 #include "link/FComPort.h"
 #include "link/MBaudrate.h"
 #include "link/MConnect.h"
-#include "platform/Platform.h"
 #include "shell/MExecutor.h"
-#include "shell/MExpressions.h"
 #include "shell/MVariables.h"
 
 #include <QFile>
@@ -29,28 +26,8 @@ void LogFileNotWritten(CommandCall &c) {
     c.handlerResult = -1;
 }
 
-// The pieces of _print and _writelogfile, without separators.
-QString PrintText(const CommandCall &c) {
-    QString out;
-    for (int i = 0; i < c.count(); ++i) {
-        const int16_t v = MVariables::GetVariableIndex(c.text(i));
-        if (v >= 0) {
-            out += MMisc::HexPad(ScriptVariables[size_t(v)], 4);
-            continue;
-        }
-        if (MPreferences::GetSfrIndex(c.text(i)) >= 0) {
-            const int32_t word = MCommands::ReadSfrWord(c.text(i));
-            if (word >= 0)
-                out += MMisc::HexPad(word, 4);
-            else
-                platform::dialogs().MsgBox(QStringLiteral("Error reading SFR (maybe not connected)"));
-            continue;
-        }
-        const QString piece = MMisc::StripQuotes(c.text(i));
-        out += piece.toUpper() == QLatin1String("TIMESTAMP") ? MCommands::GetTimeStamp() : piece;
-    }
-    return out;
-}
+// The pieces of _print and _writelogfile.
+QString PrintText(const CommandCall &c) { return PieceText(c, {4, QString(), true}); }
 
 // Sends the bytes one by one; a port that refuses one ends the command
 // there, with the one message the byte layer showed.

@@ -6,8 +6,10 @@
 #include <cstdio>
 
 namespace {
-void Tell(const QString &text) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+// The question in both places, and on standard error which answer was taken:
+// a headless run goes on without anyone to ask.
+void Tell(const QString &text, const char *answer) {
+    std::fprintf(stderr, "%s\n  -> %s (batch run, nobody to ask)\n", text.toLocal8Bit().constData(), answer);
     std::fflush(stderr);
     Text2Buffer(text + MMisc::NewLine());
 }
@@ -15,18 +17,13 @@ void Tell(const QString &text) {
 
 platform::MsgResult BatchDialogs::MsgBox(const QString &text, platform::MsgButtons buttons, platform::MsgIcon,
                                          const QString &) {
-    Tell(text);
-    switch (buttons) {
-    case platform::MsgButtons::Ok:
-    case platform::MsgButtons::OkCancel: return platform::MsgResult::Ok;
-    case platform::MsgButtons::YesNo:
-    case platform::MsgButtons::YesNoCancel: return platform::MsgResult::Yes;
-    }
-    return platform::MsgResult::Ok;
+    const bool yes = buttons == platform::MsgButtons::YesNo || buttons == platform::MsgButtons::YesNoCancel;
+    Tell(text, yes ? "Yes" : "OK");
+    return yes ? platform::MsgResult::Yes : platform::MsgResult::Ok;
 }
 
 QString BatchDialogs::InputBox(const QString &prompt, const QString &, const QString &defaultAnswer, bool) {
     // Only the prompt: the answer may be a password.
-    Tell(prompt);
+    Tell(prompt, "the offered answer");
     return defaultAnswer;
 }

@@ -76,6 +76,7 @@ CONNECTRETRY= 10
 CHECKCONNECTION= 1
 INITCHAR= 0
 COMPORTS= 16
+POLLTIMEOUT= 60000
 
 [Controller]
 
@@ -459,6 +460,8 @@ TEST_F(PreferencesFile, ValuesThatDoNotFitAreRefusedAndTheDefaultKept) {
          "*WARNING: t.ini line 2: value 0 out of range 1 to 600000 - line ignored"},
         {"[Communication]\nCONNECTTIMEOUT=-5", [] { return Str(MPreferences::ConnectTimeout); }, " 100",
          "*WARNING: t.ini line 2: value -5 out of range 1 to 600000 - line ignored"},
+        {"[Communication]\nPOLLTIMEOUT=0", [] { return Str(MPreferences::PollTimeout); }, " 60000",
+         "*WARNING: t.ini line 2: value 0 out of range 1 to 600000 - line ignored"},
         {"[Communication]\nCONNECTRETRY=-1", [] { return Str(MPreferences::ConnectRetry); }, " 10",
          "*WARNING: t.ini line 2: value -1 out of range 1 to 10000 - line ignored"},
         {"[Communication]\nKLINE=2", [] { return Str(MPreferences::KLine); }, " 0",

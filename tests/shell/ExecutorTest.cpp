@@ -89,8 +89,8 @@ TEST_F(Executor, AFailedOperationGivesTheCommandsCode) {
     EXPECT_EQ(Lines(), (QStringList{">_download", "*ERROR: Not Connected to Target"}));
     // A command whose operation is not built yet fails, it does not pretend.
     TerminalLog::instance().ClearTerminal();
-    EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_PAUSE"), false), -16382);
-    EXPECT_EQ(Lines(), (QStringList{">_PAUSE", "*ERROR: Command _pause is not available yet"}));
+    EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_DOWNLOADTOASB"), false), -12277);
+    EXPECT_EQ(Lines(), (QStringList{">_DOWNLOADTOASB", "*ERROR: Command _downloadtoasb is not available yet"}));
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_idreg"), false), -8191);
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_clearselections"), false), 0);
 }

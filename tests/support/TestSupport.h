@@ -71,6 +71,7 @@ public:
     void SetControllerType(const QString &text) override { calls << QStringLiteral("SetControllerType ") + text; }
     bool FocusInSfrOrTerminal() const override { return focusInSfrOrTerminal; }
     void EnableConnectButton(bool on) override { calls << QStringLiteral("EnableConnectButton %1").arg(on); }
+    void ShowMessageWindow(const QString &text) override { calls << QStringLiteral("ShowMessageWindow ") + text; }
     bool focusInSfrOrTerminal = false;
     QStringList calls;
 };

@@ -12,6 +12,7 @@
 #include "core/TerminalLog.h"
 #include "link/FComPort.h"
 #include "shell/MShellcommands.h"
+#include "shell/widgets/ShellWindows.h"
 #include "tests/support/KernelFixture.h"
 #include "tests/support/SimLink.h"
 #include "ui/MMenuOps.h"
@@ -182,7 +183,12 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
         {{"USettingsKernel"}, none, box("The kernel dialog")},
         {{"USettingsFrontend"}, closeModal, modal("FFrontendSettings")},
         {{"UScriptSelectUserScript"}, none, box("The user-script dialog")},
-        {{"BSelectCommand"}, none, box("The command browser")},
+        {{"BSelectCommand"}, none,
+         [] {
+             const bool shown = FCommandSelection::instance().isVisible() && !FCommandSelection::instance().isModal();
+             FCommandSelection::instance().hide();
+             return shown;
+         }},
         {{"UHelpAbout"}, closeModal, modal("FAbout")},
     };
     QStringList covered;

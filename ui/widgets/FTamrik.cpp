@@ -1,4 +1,5 @@
 #include "ui/widgets/FTamrik.h"
+#include "shell/widgets/ShellWindows.h"
 #include "ui/widgets/SfrDialogs.h"
 #include "ui/widgets/SfrPane.h"
 
@@ -421,11 +422,16 @@ void FTamrik::TakeBackCommand(int panePosition) {
     c.setPosition(int(TerminalLog::BufferToPane(shownText_, r.selectStart)));
     c.setPosition(int(TerminalLog::BufferToPane(shownText_, r.selectStart + r.selectLength)), QTextCursor::KeepAnchor);
     TTerminal->setTextCursor(c);
-    if (r.isCommand) {
-        TCommand->setEditText(r.command);
-        TCommand->setFocus();
-    }
+    if (r.isCommand)
+        TakeIntoCommandLine(r.command);
 }
+
+void FTamrik::TakeIntoCommandLine(const QString &text) {
+    TCommand->setEditText(text);
+    TCommand->setFocus();
+}
+
+void FTamrik::ShowMessageWindow(const QString &text) { FMessage::instance().Show(text); }
 
 void FTamrik::RefreshStatus() {
     StatusPanel[2]->setText(GetComState());
@@ -653,7 +659,7 @@ void FTamrik::Run(const QString &name) {
         a.insert("USettingsFrontend", {false, [](FTamrik &) { FFrontendSettingsDialog::instance().Open(); }});
         a.insert("UScriptExecute", openFile);
         a.insert("UScriptSelectUserScript", dialog("The user-script dialog"));
-        a.insert("BSelectCommand", dialog("The command browser"));
+        a.insert("BSelectCommand", {false, [](FTamrik &) { FCommandSelection::instance().Open(); }});
         a.insert("UHelpContents", {false, [](FTamrik &w) { w.UHelpContents_Click(); }});
         a.insert("UHelpAbout", {false, [](FTamrik &) { FAboutBox::instance().Open(); }});
         return a;

@@ -66,6 +66,10 @@ public:
 
     // The command line's history, most recent first.
     void shellcommand_add(const QString &command);
+    // The text becomes the command line's and the command line takes the
+    // focus; nothing is run.
+    void TakeIntoCommandLine(const QString &text);
+    void ShowMessageWindow(const QString &text) override;
 
     void SetControllerType(const QString &text) override;
     bool FocusInSfrOrTerminal() const override;

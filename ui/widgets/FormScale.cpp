@@ -34,3 +34,7 @@ void ScaleWidget(QWidget *window, double x, double y) {
     }
     window->resize(Scaled(window->width(), x), Scaled(window->height(), y));
 }
+
+void TakeAppliedScale(QWidget *window) {
+    ScaleWidget(window, MScaleForms::AppliedScaleX(), MScaleForms::AppliedScaleY());
+}

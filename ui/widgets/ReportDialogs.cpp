@@ -34,24 +34,14 @@
 
 namespace {
 
-template <class W> void Register(const char *name) {
-    MScaleForms::RegisterForm(QLatin1String(name), [] { W::instance(); },
-                              [](double x, double y) { ScaleWidget(&W::instance(), x, y); });
-}
 const bool registered = [] {
-    Register<FSelectRangeDialog>("FSelectRange");
-    Register<FViewWindow>("FView");
-    Register<FPrintDialog>("FPrint");
-    Register<FFrontendSettingsDialog>("FFrontendSettings");
-    Register<FAboutBox>("FAbout");
+    RegisterScaledForm<FSelectRangeDialog>("FSelectRange");
+    RegisterScaledForm<FViewWindow>("FView");
+    RegisterScaledForm<FPrintDialog>("FPrint");
+    RegisterScaledForm<FFrontendSettingsDialog>("FFrontendSettings");
+    RegisterScaledForm<FAboutBox>("FAbout");
     return true;
 }();
-
-// A window created after start-up takes the scale already in force.
-void TakeAppliedScale(QWidget *w) {
-    if (MScaleForms::AppliedScaleX() != 1.0 || MScaleForms::AppliedScaleY() != 1.0)
-        ScaleWidget(w, MScaleForms::AppliedScaleX(), MScaleForms::AppliedScaleY());
-}
 
 QPushButton *Button(QDialogButtonBox *box, QDialogButtonBox::StandardButton which, const char *name,
                     const char *text) {

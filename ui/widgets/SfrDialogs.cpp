@@ -15,13 +15,9 @@
 
 namespace {
 
-template <class W> void Register(const char *name) {
-    MScaleForms::RegisterForm(QLatin1String(name), [] { W::instance(); },
-                              [](double x, double y) { ScaleWidget(&W::instance(), x, y); });
-}
 const bool registered = [] {
-    Register<FSfr>("FSfr");
-    Register<FSFRChange>("FSFRChange");
+    RegisterScaledForm<FSfr>("FSfr");
+    RegisterScaledForm<FSFRChange>("FSFRChange");
     return true;
 }();
 
