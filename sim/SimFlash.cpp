@@ -176,8 +176,10 @@ RoutineResult SimFlash::call(SimTarget &t, const Registers &in) {
     } else {
         switch (function) {
         case 0x00:
-            if (in[R15] == 1) {   // a page into the assembly buffer: nothing to store here
-                status = Ok;
+            if (in[R15] == 1) {   // a page into the assembly buffer
+                asbPage_ = t.read(Join(in[R11], in[R10]), in[R9]);
+                asbAddress_ = Join(in[R14], in[R13]);
+                status = in[R9] >= 2 && in[R9] % 2 == 0 ? Ok : BadArguments;
                 break;
             }
             status = in[R15] == 0 ? program(t, Join(in[R14], in[R13]), Join(in[R11], in[R10]), in[R9]) : BadArguments;

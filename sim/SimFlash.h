@@ -82,6 +82,9 @@ public:
     quint16 lastClockKhz() const { return clockKhz_; }
     bool isLocked(int sector) const { return locks_.contains(sector); }
     bool isProtected() const { return protected_; }
+    // The last page taken into the assembly buffer, and its page address.
+    const QByteArray &assemblyPage() const { return asbPage_; }
+    quint32 assemblyAddress() const { return asbAddress_; }
     // The first status word as the driver answers it.
     quint16 statusWord(int index) const;
     // The flash's range, from the first sector's start to the last one's end.
@@ -105,6 +108,8 @@ private:
     QSet<quint16> hangs_;
     QHash<int, QByteArray> locks_;   // sector: the password it was locked with
     bool protected_ = false;
+    QByteArray asbPage_;
+    quint32 asbAddress_ = 0;
     QByteArray protection_;          // the password of the read protection
     int initialisations_ = 0;
     quint16 clockKhz_ = 0;

@@ -74,6 +74,15 @@ const CallCase kCalls[] = {
      SimFlash::BadArguments, nullptr},
     {"tamrik status word by index in R14, returned in R9", 0, nullptr, {0x06, 0, 0, 0, 0, 0, 1, 0}, SimFlash::Ok,
      [](Board &, const Registers &out) { EXPECT_EQ(out[1], 0x5678); }},
+    {"tamrik assembly-buffer page: R15 1, taken from the buffer, nothing programmed", 0, nullptr,
+     {0x00, 4, 0xFC80, 0x0000, 0, 0x0010, 0x0001, 1}, SimFlash::Ok,
+     [](Board &b, const Registers &) {
+         EXPECT_EQ(b.flash.assemblyPage(), hex("01020408"));
+         EXPECT_EQ(b.flash.assemblyAddress(), 0x010010u);
+         EXPECT_EQ(b.target.byte(0x010010), 0xFF);
+     }},
+    {"tamrik assembly-buffer page of an odd count", 0, nullptr, {0x00, 3, 0xFC80, 0x0000, 0, 0x0010, 0x0001, 1},
+     SimFlash::BadArguments, nullptr},
     {"tamrik function it does not know", 0, nullptr, {0x42, 0, 0, 0, 0, 0, 0, 0}, SimFlash::UnknownFunction, nullptr},
     {"pravok initialisation answers buffer, burst size and blank", 1, nullptr, {0x00, 0x0001, 20000, 0, 0, 0, 0, 0},
      SimFlash::Ok,
