@@ -8,6 +8,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -23,14 +24,26 @@ bool SyncToDisk(int handle) {
     return ::fsync(handle) == 0;
 #endif
 }
+
+// Starts the disk writes of a piece just written, so that the one sync
+// before the rename finds little left to wait for. Only a hint: the sync
+// still decides.
+void StartWriteBack(int handle, qint64 offset, qint64 length) {
+#ifdef Q_OS_LINUX
+    ::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
+}
 } // namespace
 
 AtomicFile::AtomicFile(const QString &name) : file_(NativePath(name)) {
     // Unbuffered: each write reaches the system at once and its result is
     // the one checked.
     ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (ok_)
-        buffer_ = std::make_unique<char[]>(size_t(BufferSize));
+    buffer_ = std::make_unique<char[]>(size_t(BufferSize));
 }
 
 AtomicFile::~AtomicFile() {
@@ -45,8 +58,14 @@ void AtomicFile::Fail() {
 }
 
 void AtomicFile::WriteBuffer() {
-    if (used_ > 0 && file_.write(buffer_.get(), used_) != used_)
-        Fail();
+    if (ok_ && used_ > 0) {
+        if (file_.write(buffer_.get(), used_) == used_) {
+            StartWriteBack(file_.handle(), written_, used_);
+            written_ += used_;
+        } else {
+            Fail();
+        }
+    }
     used_ = 0;
 }
 

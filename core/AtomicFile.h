@@ -10,10 +10,11 @@ namespace MMisc {
 
 // The bytes go through a bounded buffer into a temporary file beside the
 // named one, written out each time the buffer fills, so a large file never
-// sits in memory whole. Commit writes the rest, forces it to the disk and
-// renames the temporary file over the named one. Every write, the flush and
-// the rename are checked: after any failure, or when the writer ends without
-// Commit, the temporary file is removed and an existing file stays as it was.
+// sits in memory whole; the disk writes of each piece start as it goes out.
+// Commit writes the rest, forces it to the disk and renames the temporary
+// file over the named one. Every write, the flush and the rename are
+// checked: after any failure, or when the writer ends without Commit, the
+// temporary file is removed and an existing file stays as it was.
 class AtomicFile {
 public:
     static constexpr qsizetype BufferSize = qsizetype(1) << 20;
@@ -31,6 +32,14 @@ public:
 
     void Append(const char *data, qsizetype length);
     void Append(const QByteArray &bytes) { Append(bytes.constData(), bytes.size()); }
+    // Room for `length` more bytes (at most BufferSize) in the buffer, so a
+    // writer formats straight into it; Advance then counts what it put there.
+    char *Room(qsizetype length) {
+        if (BufferSize - used_ < length)
+            WriteBuffer();
+        return buffer_.get() + used_;
+    }
+    void Advance(qsizetype length) { used_ += length; }
     // True when the whole file is on the disk under its name.
     bool Commit();
 
@@ -41,6 +50,7 @@ private:
     QSaveFile file_;
     std::unique_ptr<char[]> buffer_;
     qsizetype used_ = 0;
+    qint64 written_ = 0;   // bytes in the file so far
     bool ok_ = false;
 };
 

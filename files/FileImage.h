@@ -9,6 +9,7 @@
 #include <functional>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 namespace MFiles::detail {
@@ -59,6 +60,9 @@ public:
     // False with the error line when the file cannot be created.
     bool Opened();
     void Append(const char *data, qsizetype length) { file_.Append(data, length); }
+    // See MMisc::AtomicFile: a record is formatted in place.
+    char *Room(qsizetype length) { return file_.Room(length); }
+    void Advance(qsizetype length) { file_.Advance(length); }
     void AppendFill(qsizetype count, char value);
     // False with the error line when the file could not be written.
     bool Commit();
@@ -92,14 +96,28 @@ private:
 // The two upper-case hex digits of every byte value.
 extern const std::array<std::array<char, 2>, 256> HexPair;
 
+// The two hex digits of v at p; returns the end.
+inline char *PutHexByte(char *p, uint8_t v) {
+    std::memcpy(p, HexPair[v].data(), 2);
+    return p + 2;
+}
+
 // Writes the low `digits` (even) hex digits of the value at p; returns the end.
 inline char *PutHex(char *p, uint32_t value, int digits) {
-    for (int shift = 4 * digits - 8; shift >= 0; shift -= 8) {
-        const auto &pair = HexPair[(value >> shift) & 0xFF];
-        *p++ = pair[0];
-        *p++ = pair[1];
-    }
+    for (int shift = 4 * digits - 8; shift >= 0; shift -= 8)
+        p = PutHexByte(p, uint8_t(value >> shift));
     return p;
+}
+
+// The hex digits of n bytes at p, their sum added to `sum`; returns the end.
+inline char *PutHexBytes(char *p, const uint8_t *data, int n, uint8_t &sum) {
+    uint32_t total = sum;
+    for (int i = 0; i < n; ++i) {
+        std::memcpy(p + 2 * i, HexPair[data[i]].data(), 2);
+        total += data[i];
+    }
+    sum = uint8_t(total);
+    return p + 2 * n;
 }
 
 // The selection list sorted and merged; false with an "*ERROR: " line when a

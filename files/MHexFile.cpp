@@ -8,6 +8,7 @@
 #include "core/MSelections.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace MFiles {
 
@@ -52,21 +53,18 @@ public:
 
 private:
     void Append(uint8_t type, uint32_t address, const uint8_t *data, int n) {
-        char line[1 + 8 + 2 * MaxHexRecordSize + 2 + 2];
+        char *const line = file_.Room(1 + 8 + 2 * n + 2 + 2);
         char *p = line;
         uint8_t sum = uint8_t(n + (address >> 8) + address + type);
         *p++ = ':';
-        p = PutHex(p, uint32_t(n), 2);
+        p = PutHexByte(p, uint8_t(n));
         p = PutHex(p, address & 0xFFFF, 4);
-        p = PutHex(p, type, 2);
-        for (int i = 0; i < n; ++i) {
-            p = PutHex(p, data[i], 2);
-            sum = uint8_t(sum + data[i]);
-        }
-        p = PutHex(p, uint8_t(-sum), 2);
+        p = PutHexByte(p, type);
+        p = PutHexBytes(p, data, n, sum);
+        p = PutHexByte(p, uint8_t(-sum));
         *p++ = '\r';
         *p++ = '\n';
-        file_.Append(line, p - line);
+        file_.Advance(p - line);
     }
 
     FileOut file_;
@@ -86,6 +84,22 @@ bool WriterArgumentsOk(int32_t recordSize, int32_t type) {
         return false;
     }
     return true;
+}
+
+// How many of the `count` flags from `flags` on have Defined as `defined`
+// says: eight at a time while all of them do.
+int32_t FlagRun(const uint8_t *flags, int32_t count, bool defined) {
+    constexpr uint64_t Lanes = 0x0101010101010101u * MMemory::Defined;
+    const uint64_t wanted = defined ? Lanes : 0;
+    int32_t n = 0;
+    for (uint64_t eight; n + 8 <= count; n += 8) {
+        std::memcpy(&eight, flags + n, 8);
+        if ((eight & Lanes) != wanted)
+            break;
+    }
+    while (n < count && bool(flags[n] & MMemory::Defined) == defined)
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -165,17 +179,15 @@ int32_t WriteHexFile(const QString &fileName, int32_t recordSize, int32_t addres
             }
             // Records stop at an undefined byte, the range end and the 64 KB boundary.
             const int32_t length = int32_t(run.data.size());
+            const uint8_t *flags = run.flags.data();
             for (int32_t i = 0; i < length;) {
-                if (!(run.flags[size_t(i)] & MMemory::Defined)) {
-                    ++i;
-                    continue;
+                i += FlagRun(flags + i, length - i, false);
+                const int32_t end = i + FlagRun(flags + i, length - i, true);
+                for (int n; i < end; i += n) {
+                    n = std::min(recordSize, end - i);
+                    if (!out.Record(a + i, run.data.data() + i, n))
+                        return -1;
                 }
-                int n = 0;
-                while (n < recordSize && i + n < length && (run.flags[size_t(i + n)] & MMemory::Defined))
-                    ++n;
-                if (!out.Record(a + i, run.data.data() + i, n))
-                    return -1;
-                i += n;
             }
             a += length;
         }

@@ -72,24 +72,21 @@ public:
 
 private:
     void Record(char type, uint32_t address, const uint8_t *data, int32_t n) {
-        char line[4 + 2 * MaxSRecBytes + 2];
+        char *const line = file_.Room(4 + 2 * (length_ + n + 1) + 2);
         char *p = line;
         const int count = n + length_ + 1;
         uint8_t sum = uint8_t(count);
         *p++ = 'S';
         *p++ = type;
-        p = PutHex(p, uint32_t(count), 2);
+        p = PutHexByte(p, uint8_t(count));
         p = PutHex(p, address, 2 * length_);
         for (int i = 0; i < length_; ++i)
             sum = uint8_t(sum + (address >> (8 * i)));
-        for (int32_t i = 0; i < n; ++i) {
-            p = PutHex(p, data[i], 2);
-            sum = uint8_t(sum + data[i]);
-        }
-        p = PutHex(p, uint8_t(~sum), 2);
+        p = PutHexBytes(p, data, n, sum);
+        p = PutHexByte(p, uint8_t(~sum));
         *p++ = '\r';
         *p++ = '\n';
-        file_.Append(line, p - line);
+        file_.Advance(p - line);
     }
 
     FileOut file_;

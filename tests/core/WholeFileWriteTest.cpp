@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -27,10 +28,16 @@ TEST_F(WholeFile, StreamsMoreThanItsBufferAndReplacesTheFileAtTheEnd) {
     MMisc::AtomicFile file(MMisc::AppPath("image.bin"));
     ASSERT_TRUE(file.ok());
     // Pieces of odd sizes, some larger than the buffer, so that it fills and
-    // is written out part way through pieces.
+    // is written out part way through pieces; every third one is put in
+    // place, as the record writers do, with more room asked than it fills.
     for (int i = 0; expected.size() < 3 * MMisc::AtomicFile::BufferSize + 12345; ++i) {
         const QByteArray piece(qsizetype(i % 7 == 0 ? MMisc::AtomicFile::BufferSize + 17 : 1000 + i), char('a' + i % 26));
-        file.Append(piece);
+        if (i % 3 == 1 && piece.size() < MMisc::AtomicFile::BufferSize) {
+            std::memcpy(file.Room(piece.size() + 500), piece.constData(), size_t(piece.size()));
+            file.Advance(piece.size());
+        } else {
+            file.Append(piece);
+        }
         expected += piece;
         EXPECT_EQ(ReadFile("image.bin"), "old") << "replaced before the end";
     }
