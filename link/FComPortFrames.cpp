@@ -77,6 +77,17 @@ void SetInSyncRange(int32_t adr, int32_t length, bool on) {
     MMemory::ChangeFlags(adr, length, on ? MMemory::InSync : 0, on ? 0 : MMemory::InSync);
 }
 
+// A block frame's address (three bytes) and length (two), low bytes first.
+QByteArray BlockHeader(int32_t adr, int32_t length) {
+    QByteArray header(5, Qt::Uninitialized);
+    header[0] = char(adr & 0xFF);
+    header[1] = char((adr >> 8) & 0xFF);
+    header[2] = char((adr >> 16) & 0xFF);
+    header[3] = char(length & 0xFF);
+    header[4] = char((length >> 8) & 0xFF);
+    return header;
+}
+
 uint8_t XorOf(const QByteArray &data) {
     uint8_t checksum = 0;
     for (const char b : data)
@@ -101,6 +112,21 @@ void FComPort::SendAddress(int32_t address) {
 void FComPort::SendWord(int32_t value) {
     SSSend(uint8_t(value & 0xFF));
     SSSend(uint8_t((value >> 8) & 0xFF));
+}
+
+// Bytes that single sends would put on the wire one after another, in one
+// send: on K-line one wait for all their echoes instead of a wait for each.
+// Only for bytes the monitor answers nothing to before the last has reached
+// it: then an echo that does not come costs the one limit, as it cost its
+// own wait, and no answer can be taken for it. A KLINE other than 0 and 1
+// waits for the echo of no single send, so these too go out one by one.
+void FComPort::SendTogether(QByteArray bytes) {
+    if (MPreferences::KLine == 0 || MPreferences::KLine == 1) {
+        SSSendN(bytes, int32_t(bytes.size()));
+        return;
+    }
+    for (const char b : std::as_const(bytes))
+        SSSend(uint8_t(b));
 }
 
 int32_t FComPort::ImageWord(int32_t address) {
@@ -231,16 +257,9 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
     bool confirmed;
     {
         Frame frame(*this, MPreferences::MessageBytes.C_WRITE_BLOCK);
-        // Address and length in one send: on K-line one wait for their five
-        // echoes instead of a wait after each byte. The monitor answers
-        // nothing before the data, so the echoes are all that can come.
-        QByteArray header(5, Qt::Uninitialized);
-        header[0] = char(adr & 0xFF);
-        header[1] = char((adr >> 8) & 0xFF);
-        header[2] = char((adr >> 16) & 0xFF);
-        header[3] = char(length & 0xFF);
-        header[4] = char((length >> 8) & 0xFF);
-        SSSendN(header, 5);
+        // The monitor answers nothing before the data: address and length
+        // go out together.
+        SendTogether(BlockHeader(adr, length));
         QByteArray data(length, Qt::Uninitialized);
         MMemory::GetBytes(adr, {reinterpret_cast<uint8_t *>(data.data()), size_t(length)});
         breakpointTable().PatchOutgoing(adr, data);
@@ -264,8 +283,13 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
     bool stored = false, confirmed;
     {
         Frame frame(*this, MPreferences::MessageBytes.C_READ_BLOCK);
-        SendAddress(adr);
-        SendWord(length);
+        // The monitor answers the moment the last length byte reaches it:
+        // sent with the others, a lost echo before it would be made up by
+        // the first data byte and the block would come one byte short. So
+        // that byte goes out alone, once the other four have echoed.
+        const QByteArray header = BlockHeader(adr, length);
+        SendTogether(header.first(4));
+        SSSend(uint8_t(header[4]));
         QByteArray data;
         uint8_t checksum = 0;
         if (SSReceiveN(data, length, MPreferences::Timeout) != 0) {

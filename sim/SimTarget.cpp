@@ -177,6 +177,8 @@ void SimTarget::echo(quint8 b, qint64 at) {
     ++echoCount_;
     const qint64 echoSkip = echoCount_ - opt_.dropEcho;
     const bool echoLost = opt_.dropEcho > 0 && echoSkip >= 0 && (opt_.dropEchoCount < 0 || echoSkip < opt_.dropEchoCount);
+    if (opt_.corruptEcho == echoCount_)
+        b = quint8(~b);
     if (opt_.kline && !echoLost)
         pushOut(at, QByteArray(1, char(b)), {});
 }

@@ -90,6 +90,7 @@ struct SimOptions {
     int wrongChecksum = 0;         // the n-th checksum after C_GETCHECKSUM goes out inverted
     int dropEcho = 0;              // K-line: no echo of the n-th byte reaching the line ...
     int dropEchoCount = 1;         // ... and of this many after it in all; negative: of all from then on
+    int corruptEcho = 0;           // K-line: the echo of the n-th byte reaching the line comes back inverted
 
     // Line pacing: at this rate (baud; 0 unpaced) every byte takes 10 bit
     // times on the wire, both ways; the target starts an answer turnaroundUs

@@ -187,6 +187,8 @@ int main(int argc, char **argv) {
         {QStringLiteral("drop-echo"), QStringLiteral("K-line: no echo of the n-th byte the PC sends."), QStringLiteral("n")},
         {QStringLiteral("drop-echo-count"), QStringLiteral("Echoes dropped from --drop-echo on (default 1; -1 all)."),
          QStringLiteral("n")},
+        {QStringLiteral("corrupt-echo"), QStringLiteral("K-line: the echo of the n-th byte the PC sends comes back inverted."),
+         QStringLiteral("n")},
         {QStringLiteral("baud-paced"), QStringLiteral("Bytes take 10 bit times at this rate, both ways (default: unpaced)."),
          QStringLiteral("baud")},
         {QStringLiteral("turnaround-us"), QStringLiteral("The target starts an answer this many microseconds late."),
@@ -256,6 +258,7 @@ int main(int argc, char **argv) {
     integer("wrong-checksum", 10, o.wrongChecksum);
     integer("drop-echo", 10, o.dropEcho);
     integer("drop-echo-count", 10, o.dropEchoCount);
+    integer("corrupt-echo", 10, o.corruptEcho);
     integer("baud-paced", 10, o.pacedBaud);
     integer("turnaround-us", 10, o.turnaroundUs);
     if (parser.isSet(QStringLiteral("clock"))) {

@@ -135,6 +135,48 @@ TEST_F(SimFrames, LineFaultsEndInTheCodeOfTheirStep) {
     }
 }
 
+// The block read's address and length on K-line, echoes counted from the
+// command's: the same bytes go out whatever comes back, and a missing or
+// wrong echo ends as it always has. An echo missing before the last header
+// byte only costs a wait; without the last one the first data byte is taken
+// for it and the block comes out one byte short.
+TEST_F(SimFrames, AKLineBlockReadHeaderSendsTheSameBytesAndEndsAsItAlwaysHas) {
+    struct Case {
+        const char *name;
+        int dropEcho, dropEchoCount, corruptEcho;
+        int16_t result;
+        bool inSync;
+    };
+    const Case cases[] = {
+        {"every echo", 0, 1, 0, 0, true},
+        {"wrong echo of the middle address byte", 0, 1, 3, 0, true},
+        {"wrong echo of the last length byte", 0, 1, 6, 0, true},
+        {"lost echo of the middle address byte", 3, 1, 0, 0, true},
+        {"lost echoes of the address and the first length byte", 2, 4, 0, 0, true},
+        {"lost echo of the last length byte", 6, 1, 0, -3, false},
+        {"no echo from the address on", 2, -1, 0, -4, false},
+    };
+    const QByteArray data = Pattern(16, 21);
+    for (const Case &c : cases) {
+        sim::SimOptions o = Running();
+        o.kline = true;
+        o.dropEcho = c.dropEcho;
+        o.dropEchoCount = c.dropEchoCount;
+        o.corruptEcho = c.corruptEcho;
+        Start(o);
+        MMemory::InitMemory();
+        link_->target().write(0x23456, data);
+        EXPECT_EQ(port().Cmd_Read(0x23456, 16), c.result) << c.name;
+        EXPECT_EQ(link_->sent().toHex(' '), "85 56 34 02 10 00 33") << c.name;
+        EXPECT_EQ(InSyncCount(0x23456, 16), c.inSync ? 16 : 0) << c.name;
+        if (c.inSync) {
+            EXPECT_EQ(ImageBytes(0x23456, 16), data) << c.name;
+        }
+        EXPECT_EQ(port().LockFlags, 0) << c.name;
+        EXPECT_TRUE(link_->target().protocolErrors().isEmpty()) << c.name;
+    }
+}
+
 TEST_F(SimFrames, ABlockTricklingInSlowerThanTheLimitAsAWholeStillArrives) {
     MPreferences::Timeout = 200;   // gaps of a quarter limit, with room for a busy machine
     sim::SimOptions o = Running();

@@ -54,6 +54,12 @@ const FaultCase kFaults[] = {
          o.dropEchoCount = 2;
      },
      "85 00 30 00 01 00", "85 AA 00 30 00 CC EA"},
+    {"K-line: a wrong echo, the target reads what was sent",
+     [](auto &o) {
+         o.kline = true;
+         o.corruptEcho = 3;
+     },
+     "85 00 30 00 01 00", "85 AA 00 CF 00 01 00 CC EA"},
     {"K-line: no echo from the second byte on",
      [](auto &o) {
          o.kline = true;
