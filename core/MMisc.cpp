@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -157,7 +158,7 @@ QString StripBackslash(const QString &text) {
 }
 
 QString FileNameOnly(const QString &path) {
-    const qsizetype p = path.lastIndexOf(QLatin1Char('\\'));
+    const qsizetype p = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return p < 0 ? path : path.mid(p + 1);
 }
 

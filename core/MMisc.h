@@ -24,6 +24,8 @@ QString QuoteIfBlank(const QString &text);
 QString RemoveBlanks(const QString &text, bool keepQuoted);
 QString NormalizeLine(QString &line);
 QString StripBackslash(const QString &text);
+// The text after the last folder separator ("\" of stored names, "/" of the
+// system's paths); the whole text when it has none.
 QString FileNameOnly(const QString &path);
 
 // The program folder (no trailing separator): TAMRIK_HOME when set, else the

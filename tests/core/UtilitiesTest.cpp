@@ -44,6 +44,9 @@ TEST(Utilities, Scanning) {
     EXPECT_EQ(RemoveBlanks("a b \"c d\" e", false), "ab\"cd\"e");
     EXPECT_EQ(QuoteIfBlank("a b"), "\"a b\"");
     EXPECT_EQ(FileNameOnly("SFRDEF\\KARDU.SFR"), "KARDU.SFR");
+    EXPECT_EQ(FileNameOnly("/home/dev/scripts/run all.scm"), "run all.scm");
+    EXPECT_EQ(FileNameOnly("C:\\a/b\\c.scm"), "c.scm");
+    EXPECT_EQ(FileNameOnly("plain.scm"), "plain.scm");
 }
 
 TEST(Utilities, NormalizeLine) {

@@ -182,7 +182,7 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
         {{"USettingsTerminal"}, none, box("The terminal settings dialog")},
         {{"USettingsKernel"}, none, box("The kernel dialog")},
         {{"USettingsFrontend"}, closeModal, modal("FFrontendSettings")},
-        {{"UScriptSelectUserScript"}, none, box("The user-script dialog")},
+        {{"UScriptSelectUserScript"}, closeModal, modal("FAssignScript")},
         {{"BSelectCommand"}, none,
          [] {
              const bool shown = FCommandSelection::instance().isVisible() && !FCommandSelection::instance().isModal();

@@ -1,4 +1,5 @@
 #include "ui/widgets/FTamrik.h"
+#include "ui/widgets/AssignScriptDialog.h"
 #include "shell/widgets/ShellWindows.h"
 #include "ui/widgets/SfrDialogs.h"
 #include "ui/widgets/SfrPane.h"
@@ -658,7 +659,7 @@ void FTamrik::Run(const QString &name) {
         a.insert("USettingsKernel", dialog("The kernel dialog"));
         a.insert("USettingsFrontend", {false, [](FTamrik &) { FFrontendSettingsDialog::instance().Open(); }});
         a.insert("UScriptExecute", openFile);
-        a.insert("UScriptSelectUserScript", dialog("The user-script dialog"));
+        a.insert("UScriptSelectUserScript", {false, [](FTamrik &) { FAssignScript::instance().Open(); }});
         a.insert("BSelectCommand", {false, [](FTamrik &) { FCommandSelection::instance().Open(); }});
         a.insert("UHelpContents", {false, [](FTamrik &w) { w.UHelpContents_Click(); }});
         a.insert("UHelpAbout", {false, [](FTamrik &) { FAboutBox::instance().Open(); }});
