@@ -53,6 +53,14 @@ bool Prepare() {
         MBreakpoints::SetLiftedAgain(0, 0);
         return MBreakpoints::IsBreakpoint(pc) || MBreakpoints::AddTemporaryBreakpoint(pc) >= 0;
     }
+    // A branch to just before itself (a tight loop): the patch there would
+    // cover the instruction that is to run.
+    if (next < pc + LengthAt(pc) && next + MBreakpoints::PatchLength > pc) {
+        Error(QStringLiteral("Next stop at ") + MMisc::HexPad(next, 6) + QStringLiteral(" lies under the instruction at ") +
+              MMisc::HexPad(pc, 6) + QStringLiteral(": no breakpoint can stop it there"));
+        MBreakpoints::SetLiftedAgain(0, 0);
+        return false;
+    }
     if (MBreakpoints::LiftPatchesOver(pc, LengthAt(pc)) == 0 && MBreakpoints::AddTemporaryBreakpoint(next) >= 0)
         return true;
     MBreakpoints::SetLiftedAgain(0, 0);

@@ -2,10 +2,7 @@
 
 #include "core/MMisc.h"
 #include "core/MSelections.h"
-#include "platform/Platform.h"
 #include "ui/MListings.h"
-
-#include <algorithm>
 
 FView &FView::instance() {
     static FView view;
@@ -30,12 +27,5 @@ void FView::refreshview() {
 }
 
 void FView::IView_Copy2Clipboard(const QList<int> &selectedRows) const {
-    QList<int> rows = selectedRows;
-    std::sort(rows.begin(), rows.end());
-    QString text;
-    for (int row : rows)
-        if (row >= 0 && row < IView.size())
-            text += IView[row] + MMisc::NewLine();
-    platform::clipboard().Clear();
-    platform::clipboard().SetText(text);
+    MCommands::CopyLinesToClipboard(IView, selectedRows);
 }

@@ -10,6 +10,9 @@
 #include "core/TerminalLog.h"
 #include "debug/MDisassembler.h"
 #include "link/MSfrAccess.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
 
 namespace MCommands {
 
@@ -101,6 +104,16 @@ void DumpSelection(DumpMode mode) {
         }
         Text2Buffer(QString(39, QLatin1Char('*')) + MMisc::NewLine());
     }
+}
+
+void CopyLinesToClipboard(const QStringList &lines, QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    QString text;
+    for (int row : rows)
+        if (row >= 0 && row < lines.size())
+            text += lines[row] + MMisc::NewLine();
+    platform::clipboard().Clear();
+    platform::clipboard().SetText(text);
 }
 
 int16_t ListSelections() {

@@ -1,7 +1,9 @@
 #pragma once
 // Reports on the selection in the terminal pane: the list of its ranges and
 // its listings, one line per unit, each range closed by a line of asterisks.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace MCommands {
@@ -16,6 +18,10 @@ enum class DumpMode : int16_t {
 };
 
 void DumpSelection(DumpMode mode);
+
+// The lines of a window's list at the rows, in list order, each followed by
+// CR LF, replace the clipboard's text.
+void CopyLinesToClipboard(const QStringList &lines, QList<int> rows);
 
 // The little-endian value of `count` bytes from the address, two digits per
 // byte, high byte first; a dot pair per byte when any of them has no value.

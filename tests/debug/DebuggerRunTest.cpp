@@ -177,6 +177,38 @@ TEST_F(DebuggerRun, AStopReportedLateEndsTheRunAllTheSame) {
     ExpectCodeWhole();
 }
 
+TEST_F(DebuggerRun, AStopThatWouldLieUnderTheInstructionToRunIsRefused) {
+    // 9000 MOV R1,R2   9002 JMPR cc_UC,9000h: a patch at 9000 covers the jump.
+    PlaceCode(0x9000, "f0120dfe");
+    struct Case {
+        const char *name;
+        int16_t (*run)();
+        bool breakpoint;   // at the jump
+    };
+    const Case cases[] = {
+        {"a step", &MDebugger::Step, false},
+        {"a step from a breakpoint", &MDebugger::Step, true},
+        {"a go from a breakpoint", &MDebugger::Go, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MBreakpoints::RemoveAllBreakpoints();
+        if (c.breakpoint)
+            ASSERT_EQ(MBreakpoints::AddBreakpoint(0x9002), 0);
+        link_->target().clearFrames();
+        TerminalLog::instance().ClearTerminal();
+        MBreakpoints::SetCurrentPC(0x9002);
+        EXPECT_EQ(c.run(), -1);
+        EXPECT_EQ(Terminal(), "*ERROR: Next stop at 009000 lies under the instruction at 009002: no breakpoint can "
+                              "stop it there\r\n");
+        EXPECT_EQ(TargetState(), Connected);
+        EXPECT_EQ(MBreakpoints::BreakpointCount(), c.breakpoint ? 1 : 0);
+        EXPECT_EQ(TargetBytes(0x9000, 4), QByteArray::fromHex("f012") + (c.breakpoint ? Patch().left(2) : QByteArray::fromHex("0dfe")));
+        for (const sim::Frame &f : link_->target().frames())
+            EXPECT_NE(f.command, MPreferences::MessageBytes.C_GO);
+    }
+}
+
 TEST_F(DebuggerRun, ARunThatCannotStartLeavesTheBreakpointsAsTheyWere) {
     ASSERT_EQ(MBreakpoints::AddBreakpoint(0x8004), 0);
     MBreakpoints::SetCurrentPC(0x8004);

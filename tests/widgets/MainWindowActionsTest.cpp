@@ -18,6 +18,7 @@
 #include "ui/MMenuOps.h"
 #include "ui/MOperationGuard.h"
 #include "ui/MStatusBar.h"
+#include "ui/widgets/DebugWindow.h"
 #include "ui/widgets/FTamrik.h"
 #include "ui/widgets/ReportDialogs.h"
 #include "ui/widgets/TMemView.h"
@@ -30,6 +31,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -154,7 +156,11 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
         {{"UEditUnread"}, [] { MMemory::SetInSync(0x2000, true); }, [] { return !MMemory::IsDefined(0x2000); }},
         {{"UViewWord"}, none, viewShows("View Word")},
         {{"UViewLong"}, none, viewShows("View Long")},
-        {{"BDebug", "UViewDisassemble"}, none, box("The debug window")},
+        {{"BDebug", "UViewDisassemble"}, [] { FDisassembleWindow::instance().hide(); },
+         [] {
+             const FDisassembleWindow &d = FDisassembleWindow::instance();
+             return d.isVisible() && d.IDisassemble->count() > 0 && d.IDisassemble->item(0)->text().startsWith("002000: ");
+         }},
         {{"UViewClearTerminal"}, [] { Text2Buffer("old line\r\n"); }, [this] { return Terminal().isEmpty(); }},
         {{"BConfigure", "UTargetConfiguration"}, none, box("The target configuration dialog")},
         {{"BConnect", "UTargetConnect"}, [this] { dialogs.msgAnswers = {platform::MsgResult::Cancel}; },

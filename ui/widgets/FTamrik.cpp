@@ -1,6 +1,7 @@
 #include "ui/widgets/FTamrik.h"
 #include "ui/widgets/AssignScriptDialog.h"
 #include "shell/widgets/ShellWindows.h"
+#include "ui/widgets/DebugWindow.h"
 #include "ui/widgets/SfrDialogs.h"
 #include "ui/widgets/SfrPane.h"
 
@@ -564,7 +565,7 @@ void FTamrik::Run(const QString &name) {
         const Action saveImage = dialog("The program-image save dialog");
         const Action saveSettings = dialog("The settings save dialog");
         const Action configure = dialog("The target configuration dialog");
-        const Action debug = dialog("The debug window");
+        const Action debug{false, [](FTamrik &) { FDisassembleWindow::instance().Open(); }};
         const Action copy{false, [](FTamrik &) { MCommands::EditCopy(); }};
         const Action cut{false, [](FTamrik &) { MCommands::EditCut(); }};
         const Action paste{false, [](FTamrik &w) { MCommands::EditPaste(w.getcursoraddress()); }};
