@@ -258,38 +258,31 @@ std::vector<Command> Commands() {
         {13, "_iprogram", IProgram, 0xD001, 0, 0, true,
          "_iprogram", "Intelligent program of selection into flash", {}},
         {13, "_program", Program, 0xD002, 0, 0, true, "_program", "Program selection into flash", {}},
-        // PENDING(EraseSector)
-        {13, "_erase", NotAvailable, 0xD003, 2, 2, true,
+        {13, "_erase", EraseSector, 0xD003, 2, 2, true,
          "_erase <device name>,<sector>", "Erase flash sector of given device",
          {{"<device name>", MemDevice, None, "Name of flash device to erase"},
           {"<sector>", Decimal, None, "Flash sector to erase"}}},
-        // PENDING(ReadStatus)
-        {13, "_status", NotAvailable, 0xD004, 1, 1, true, "_status <device name>", "Read Flash status registers",
+        {13, "_status", ReadStatus, 0xD004, 1, 1, true, "_status <device name>", "Read Flash status registers",
          {{"<device name>", MemDevice, None, "Name of flash device"}}},
-        // PENDING(Protect)
-        {13, "_protect", NotAvailable, 0xD005, 2, 2, true, "_protect <device name>,<password>",
+        {13, "_protect", Protect, 0xD005, 2, 2, true, "_protect <device name>,<password>",
          "Enable read/write protection of flash device",
          {{"<device name>", MemDevice, None, "Name of flash device to protect"},
           {"<password>", String, None, "Protection password"}}},
-        // PENDING(Unprotect)
-        {13, "_unprotect", NotAvailable, 0xD006, 2, 2, true, "_unprotect <device name>,<password>",
+        {13, "_unprotect", Unprotect, 0xD006, 2, 2, true, "_unprotect <device name>,<password>",
          "Remove read/write protection from flash device",
          {{"<device name>", MemDevice, None, "Name of flash device to unprotect"},
           {"<password>", String, None, "Protection password"}}},
-        // PENDING(Lock)
-        {13, "_lock", NotAvailable, 0xD007, 2, 3, true, "_lock <device name>,<password>[,<sector>]",
+        {13, "_lock", Lock, 0xD007, 2, 3, true, "_lock <device name>,<password>[,<sector>]",
          "Enable write protection of flash device",
          {{"<device name>", MemDevice, None, "Name of flash device to lock/write protect"},
           {"<password>", String, None, "Protection password"},
           {"<sector>", Decimal, None, "Flash sector to lock"}}},
-        // PENDING(Unlock)
-        {13, "_unlock", NotAvailable, 0xD008, 2, 3, true, "_unlock <device name>,<password>[,<sector>]",
+        {13, "_unlock", Unlock, 0xD008, 2, 3, true, "_unlock <device name>,<password>[,<sector>]",
          "Disable write protection of flash device",
          {{"<device name>", MemDevice, None, "Name of flash device to unlock"},
           {"<password>", String, None, "Protection password"},
           {"<sector>", Decimal, None, "Flash sector to lock"}}},
-        // PENDING(DumpMemEcc)
-        {13, "_dumpmemecc", NotAvailable, 0xD009, 1, 4, true,
+        {13, "_dumpmemecc", DumpMemEcc, 0xD009, 1, 4, true,
          "_dumpmemecc <maddr>|<variable>[,<dummyrd>|<variable>[,<clrstat>|<variable>[,<incstep>|<variable>]]]",
          "Dumps 16 bit value from target <maddr> into selection and increments dump memory address until end of "
          "selection is reached.",
@@ -297,8 +290,7 @@ std::vector<Command> Commands() {
           {"<dummyrd>|<variable>", Decimal, Variable, "Dummy read option flag"},
           {"<clrstat>|<variable>", Decimal, Variable, "Clear status sequence option flag"},
           {"<incstep>|<variable>", Hex24, Variable, "Increment offset for dump memory"}}},
-        // PENDING(DumpModify)
-        {13, "_dumpmodify", NotAvailable, 0xD00A, 3, 5, true,
+        {13, "_dumpmodify", DumpModify, 0xD00A, 3, 5, true,
          "_dumpmodify <XOR-Mask>|<variable>,<AND-Mask>|<variable>,<OR-Mask>|<variable>[,<RotateRight>|<variable>[,"
          "<incstep>|<variable>]]",
          "16bit wise data modification within the virtual dump that is selected: #data16bit:=(((#data16bit ^ "
@@ -308,16 +300,13 @@ std::vector<Command> Commands() {
           {"<OR-Mask>|<variable>", Hex16, Variable, "OR mask for modification"},
           {"<RotateRight>|<variable>", Decimal, Variable, "Number of right rotates"},
           {"<incstep>|<variable>", Hex24, Variable, "Increment offset for dump memory"}}},
-        // PENDING(DownloadToAsb)
-        {13, "_downloadtoasb", NotAvailable, 0xD00B, 0, 0, true, "_downloadtoasb",
+        {13, "_downloadtoasb", DownloadToAsb, 0xD00B, 0, 0, true, "_downloadtoasb",
          "Download data into the flash assembly buffer from selection.", {}},
-        // PENDING(LoadAsbByte)
-        {13, "_loadasb_byte", NotAvailable, 0xD00C, 1, 2, true, "_loadasb_byte RND8|<data byte>|variable[,<count>]",
+        {13, "_loadasb_byte", LoadAsbByte, 0xD00C, 1, 2, true, "_loadasb_byte RND8|<data byte>|variable[,<count>]",
          "Download bytewise data into the flash assembly buffer",
          {{"RND8|<data byte>|variable", String, Variable, "Data byte to write to assembly bufer"},
           {"<count>", Hex8, None, "Number of bytes to write"}}},
-        // PENDING(LoadAsbWord)
-        {13, "_loadasb_word", NotAvailable, 0xD00D, 1, 2, true, "_loadasb_word RND16|<data byte>|variable[,<count>]",
+        {13, "_loadasb_word", LoadAsbWord, 0xD00D, 1, 2, true, "_loadasb_word RND16|<data byte>|variable[,<count>]",
          "Download wordwise data into the flash assembly buffer",
          {{"RND16|<data byte>|variable", String, Variable, "Data byte to write to assembly bufer"},
           {"<count>", Hex8, None, "Number of bytes to write"}}},

@@ -13,11 +13,6 @@ namespace MCommands::Shell {
 
 using MVariables::ScriptVariables;
 
-void NotAvailable(CommandCall &c) {
-    Line(QStringLiteral("*ERROR: Command ") + c.entry.Name + QStringLiteral(" is not available yet"));
-    c.handlerResult = -1;
-}
-
 void Line(const QString &text) { Text2Buffer(text + MMisc::NewLine()); }
 
 void Reject(CommandCall &c) { c.status = IllegalParameters; }

@@ -22,10 +22,6 @@ struct CommandCall {
     const ParamAnalysisRecord &arg(int i) const { return params.ParamAnalysis[size_t(i)]; }
 };
 
-// The handler of a command whose operation is not built yet: it writes
-// "*ERROR: Command <name> is not available yet" and fails with the code.
-void NotAvailable(CommandCall &c);
-
 // One line through the output routine.
 void Line(const QString &text);
 

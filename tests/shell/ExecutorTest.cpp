@@ -87,10 +87,10 @@ TEST_F(Executor, CheckOnlyRunsNoHandler) {
 TEST_F(Executor, AFailedOperationGivesTheCommandsCode) {
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_download"), false), 24577);
     EXPECT_EQ(Lines(), (QStringList{">_download", "*ERROR: Not Connected to Target"}));
-    // A command whose operation is not built yet fails, it does not pretend.
+    // The code is the command's own, whatever case the line was typed in.
     TerminalLog::instance().ClearTerminal();
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_DOWNLOADTOASB"), false), -12277);
-    EXPECT_EQ(Lines(), (QStringList{">_DOWNLOADTOASB", "*ERROR: Command _downloadtoasb is not available yet"}));
+    EXPECT_EQ(Lines(), (QStringList{">_DOWNLOADTOASB", "*ERROR: Not Connected to Target"}));
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_idreg"), false), -8191);
     EXPECT_EQ(ExecuteShellCommand(QStringLiteral("_clearselections"), false), 0);
 }
