@@ -57,10 +57,7 @@ TEST_F(AssemblyBuffer, EachModeBuildsItsPageAtItsAddress) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Start();
-        link_->target().setWord(0xFE10, 0xFC00);
-        MPreferences::MemUnitCount = 0;
-        TerminalLog::instance().ClearTerminal();
+        NextBoard();
         sim::SimFlash &flash = AddFlash();
         if (c.selected > 0)
             Select(c.selected);
@@ -157,13 +154,7 @@ TEST_F(AssemblyBuffer, RefusalsAndFailuresSayWhyAndReturnTheirCodes) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Start();
-        link_->target().setWord(0xFE10, 0xFC00);
-        MPreferences::MemUnitCount = 0;
-        MSelections::ClearSelections();
-        OneKernel({"CALL", "WRITEBLOCK", "READBLOCK"});
-        MRunState::SetTargetState(MRunState::Connected);
-        TerminalLog::instance().ClearTerminal();
+        NextBoard();
         sim::SimFlash &flash = AddFlash();
         if (c.setUp)
             c.setUp(flash);

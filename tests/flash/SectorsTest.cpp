@@ -36,11 +36,7 @@ class Sectors : public FlashTest {
 protected:
     // A fresh board in the driver mode; the first call loads the driver.
     sim::SimFlash &Fresh(int16_t mode) {
-        Start();
-        link_->target().setWord(0xFE10, 0xFC00);
-        MPreferences::MemUnitCount = 0;
-        MMemory::InitMemory();
-        TerminalLog::instance().ClearTerminal();
+        NextBoard();
         return AddFlash(Board(mode));
     }
     // The calls but the Pravok initialisation.
@@ -300,8 +296,6 @@ TEST_F(Sectors, RefusalsBeforeAnythingIsSent) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         sim::SimFlash &flash = Fresh(Tamrik);
-        OneKernel({"CALL", "WRITEBLOCK", "READBLOCK"});
-        MRunState::SetTargetState(MRunState::Connected);
         view.calls.clear();
         if (c.setUp)
             c.setUp();

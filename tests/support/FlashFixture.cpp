@@ -1,7 +1,9 @@
 #include "tests/support/FlashFixture.h"
 
 #include "core/MMcTypes.h"
+#include "core/MMemory.h"
 #include "core/MMisc.h"
+#include "core/MSelections.h"
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
 #include "files/MFiles.h"
@@ -52,12 +54,19 @@ sim::FlashOptions FlashFromUnit(const MPreferences::MemUnit &unit, int32_t entry
 
 void FlashTest::SetUp() {
     SimLinkTest::SetUp();
+    AddSfr("CP", 0xFE10);
+    NextBoard();
+}
+
+void FlashTest::NextBoard() {
     Start();
     OneKernel({"CALL", "WRITEBLOCK", "READBLOCK"});
     MRunState::SetTargetState(MRunState::Connected);
-    AddSfr("CP", 0xFE10);
     link_->target().setWord(0xFE10, 0xFC00);
     MPreferences::MemUnitCount = 0;
+    MMemory::InitMemory();
+    MSelections::ClearSelections();
+    TerminalLog::instance().ClearTerminal();
 }
 
 sim::SimFlash &FlashTest::AddFlash(const FlashUnitShape &shape) {

@@ -43,6 +43,10 @@ sim::FlashOptions FlashFromUnit(const MPreferences::MemUnit &unit, int32_t entry
 class FlashTest : public SimLinkTest {
 protected:
     void SetUp() override;
+    // A new board for the next case of a table: a fresh simulated target
+    // connected with the full kernel, no memory units, image, selections or
+    // terminal lines.
+    void NextBoard();
     // Adds the unit to the configuration, writes its driver file and
     // installs the simulated flash behind it; the flash it returns lives
     // until the test ends.
