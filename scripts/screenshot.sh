@@ -6,10 +6,21 @@
 # with the test kernel, which is put into the program folder), and the files
 # in scripts/screenshot/ are there too, so a script can connect and load:
 #   scripts/screenshot.sh --target build/memview.png scripts/screenshot/memview.scm
+# With --do "<shell commands>" the commands (xdotool clicks and keys) run in
+# the session before the picture is taken; the main window stands at the
+# screen's top left corner:
+#   scripts/screenshot.sh --do "xdotool mousemove 881 606 click 1" build/browser.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=0
-if [ "${1:-}" = "--target" ]; then target=1; shift; fi
+actions=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --target) target=1; shift ;;
+    --do) actions="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
 out="$(realpath -m "${1:-build/screenshot.png}")"
 [ $# -gt 0 ] && shift
 scripts/deps.sh screenshot
@@ -40,7 +51,7 @@ if [ "$target" = 1 ]; then
 fi
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  out="$1"; target="$2"; shift 2
+  out="$1"; target="$2"; actions="$3"; shift 3
   build/tamrik "$@" &
   pid=$!
   windows() { xwininfo -root -tree | grep -c "\"Tamrik\": (\"tamrik\"" || true; }
@@ -57,7 +68,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     done
   fi
   sleep 1.5
+  if [ -n "$actions" ]; then
+    eval "$actions"
+    sleep 1
+  fi
   import -window root "$out"
   kill "$pid"
-' screenshot "$out" "$target" "$@"
+' screenshot "$out" "$target" "$actions" "$@"
 echo "$out"

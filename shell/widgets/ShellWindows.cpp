@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,7 +50,10 @@ FCommandSelection::FCommandSelection() : QWidget(&FTamrik::instance(), Qt::Windo
     QFont fixed(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::TypeWriter);
     LCommands->setFont(fixed);
-    layout->addWidget(LCommands, 2);
+    // The asterisk lines under the headings fit without scrolling.
+    LCommands->setMinimumWidth(LCommands->fontMetrics().horizontalAdvance(QString(60, QLatin1Char('*'))) +
+                               LCommands->verticalScrollBar()->sizeHint().width());
+    layout->addWidget(LCommands, 0);
 
     auto *info = new QVBoxLayout;
     LDescription = FramedLabel(this, info, "Description", "LDescription");
@@ -64,7 +68,7 @@ FCommandSelection::FCommandSelection() : QWidget(&FTamrik::instance(), Qt::Windo
     BCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     BCancel->setObjectName(QStringLiteral("BCancel"));
     info->addWidget(buttons);
-    layout->addLayout(info, 3);
+    layout->addLayout(info, 1);
 
     connect(LCommands, &QListWidget::currentRowChanged, this, [this](int row) {
         Model.Select(row);
@@ -73,7 +77,7 @@ FCommandSelection::FCommandSelection() : QWidget(&FTamrik::instance(), Qt::Windo
     connect(LCommands, &QListWidget::itemDoubleClicked, this, [this] { Takeit(); });
     connect(BOk, &QPushButton::clicked, this, [this] { Takeit(); });
     connect(BCancel, &QPushButton::clicked, this, &QWidget::hide);
-    resize(640, 420);
+    resize(860, 480);
     TakeAppliedScale(this);
 }
 

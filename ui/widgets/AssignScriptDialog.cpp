@@ -45,6 +45,7 @@ FAssignScript::FAssignScript() : QDialog(&FTamrik::instance()) {
         BSearch[r]->setObjectName(QStringLiteral("BSearch") + n);
         BSearch[r]->setToolTip(QStringLiteral("Choose the script file"));
         BSearch[r]->setAutoDefault(false);
+        BSearch[r]->setMaximumWidth(BSearch[r]->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
         BEdit[r] = new QPushButton(QStringLiteral("EDIT"), this);
         BEdit[r]->setObjectName(QStringLiteral("BEdit") + n);
         BEdit[r]->setAutoDefault(false);
