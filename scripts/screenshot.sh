@@ -6,9 +6,9 @@
 # with the test kernel, which is put into the program folder), and the files
 # in scripts/screenshot/ are there too, so a script can connect and load:
 #   scripts/screenshot.sh --target build/memview.png scripts/screenshot/memview.scm
-# With --do "<shell commands>" the commands (xdotool clicks and keys) run in
-# the session before the picture is taken; the main window stands at the
-# screen's top left corner:
+# With --do "<shell commands>" the commands (xdotool clicks and keys) run on
+# the virtual screen before the picture is taken; the main window stands at
+# its top left corner:
 #   scripts/screenshot.sh --do "xdotool mousemove 881 606 click 1" build/browser.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
