@@ -23,6 +23,24 @@ int32_t LengthAt(int32_t address) { return MPreferences::InstructionTable[MMemor
 // The instruction pointer wraps within its segment.
 int32_t Behind(int32_t address) { return (address & 0xFF0000) | ((address + LengthAt(address)) & 0xFFFF); }
 
+bool Held(int32_t address, int length) {
+    for (int k = 0; k < length; ++k)
+        if (!MMemory::IsDefined(address + k))
+            return false;
+    return true;
+}
+
+// The image holds the instruction at the address; what it holds nothing of
+// is read from the target (the frames give the code under a patch), so a
+// stop outside the loaded code can be stepped on.
+bool HoldCode(int32_t address) {
+    constexpr int Longest = 4;   // of the CPU's instructions
+    FComPort &port = FComPort::instance();
+    if (!Held(address, 1) && port.Cmd_Read(address, Longest) != 0)
+        return false;
+    return Held(address, LengthAt(address)) || port.Cmd_Read(address, LengthAt(address)) == 0;
+}
+
 // Starts the target at CurrentPC in `state`; when it cannot start, the
 // breakpoints are set as before.
 int16_t Run(int16_t state) {
@@ -41,8 +59,7 @@ int16_t Run(int16_t state) {
 // runs, and puts the temporary breakpoint where the run is to stop.
 bool Prepare() {
     const int32_t pc = MBreakpoints::CurrentPC();
-    // The image holds the code, patched or not: the target is read only for
-    // registers and the stack.
+    // The image holds the code, patched or not.
     const int32_t next = getnextposition(pc);
     if (next < 0) {
         Error(QStringLiteral("Next stop after ") + MMisc::HexPad(pc, 6) + QStringLiteral(" cannot be found"));
@@ -70,7 +87,7 @@ bool Prepare() {
 } // namespace
 
 int32_t getnextposition(int32_t address) {
-    if (!MMemory::InImage(address))
+    if (!MMemory::InImage(address) || !HoldCode(address))
         return -1;
     MDisassembler::ResetExtCounters();
     const QString line = MMisc::HexPad(address, 6) + QStringLiteral(": ") + MDisassembler::DisassembleAt(address);
@@ -81,8 +98,11 @@ int32_t getnextposition(int32_t address) {
         return target;   // or unreadable
     const int32_t sequence = MDisassembler::SequenceLength(line);
     int32_t next = address;
-    for (int i = 0; i < std::max(sequence, 1); ++i)
+    for (int i = 0; i < std::max(sequence, 1); ++i) {
+        if (!HoldCode(next))
+            return -1;
         next = Behind(next);
+    }
     return next;
 }
 

@@ -11,7 +11,8 @@ namespace MDebugger {
 
 // The next stop after the instruction at the address: the branch target of
 // a jump, call or return, else the address behind the instruction or the
-// whole sequence it starts. -1 when it cannot be told (no instruction there,
+// whole sequence it starts. Code the image holds nothing of is read from
+// the target first. -1 when it cannot be told (no instruction there, code,
 // a register or the stack that could not be read).
 int32_t getnextposition(int32_t address);
 

@@ -82,6 +82,7 @@ TEST_F(BranchAnalysis, NextStopAfterTheInstructionInTheImage) {
         int32_t address;
         const char *code;
         int32_t next;
+        bool inImage = true;   // else on the target only
     };
     const Case cases[] = {
         {"a 2-byte move", 0x000100, "f012", 0x000102},
@@ -94,14 +95,22 @@ TEST_F(BranchAnalysis, NextStopAfterTheInstructionInTheImage) {
         {"EXTS binds the next two", 0x000100, "d7101200e6f13412f012", 0x00010A},
         {"ATOMIC binds the next one", 0x000100, "d100f012", 0x000104},
         {"no instruction", 0x000100, "f8f8", -1},
-        {"bytes the image does not hold", 0x000400, "", -1},
+        {"code the image does not hold is read", 0x000400, "e6f13412", 0x000404, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MMemory::InitMemory();
-        PlaceCode(c.address, c.code);
+        if (c.inImage)
+            PlaceCode(c.address, c.code);
+        else
+            link_->target().write(quint32(c.address), QByteArray::fromHex(c.code));
         EXPECT_EQ(MDebugger::getnextposition(c.address), c.next);
     }
+    // Nothing to read it from.
+    MMemory::InitMemory();
+    link_->target().setSilent(true);
+    MPreferences::Timeout = 10;
+    EXPECT_EQ(MDebugger::getnextposition(0x000400), -1);
 }
 
 } // namespace

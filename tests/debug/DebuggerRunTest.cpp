@@ -2,6 +2,7 @@
 // jumps, calls and returns and stops at the break patches: where each run
 // stops, what the target's code holds meanwhile, and that it holds its
 // original code byte for byte once the breakpoints are removed.
+#include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
@@ -106,6 +107,19 @@ TEST_F(DebuggerRun, StepWithoutABreakpointFollowsCallsAndReturns) {
     ExpectCodeWhole();
 }
 
+TEST_F(DebuggerRun, AStepOnCodeTheImageDoesNotHoldReadsItFromTheTarget) {
+    RunFrom(0x8008, &MDebugger::Step);
+    RunFrom(0x800E, &MDebugger::Step);
+    // The return, as after a stop outside the loaded code.
+    MMemory::SetDefined(0x8010, false);
+    MMemory::SetDefined(0x8011, false);
+    RunFrom(0x8010, &MDebugger::Step);
+    EXPECT_EQ(MBreakpoints::CurrentPC(), 0x800A);
+    EXPECT_EQ(ImageBytes(0x8010, 2), Original().mid(0x10, 2));
+    EXPECT_TRUE(MMemory::IsDefined(0x8011) && MMemory::IsInSync(0x8011));
+    ExpectCodeWhole();
+}
+
 TEST_F(DebuggerRun, GoFromABreakpointPassesItRunsOnAndLeavesItSet) {
     struct Case {
         const char *name;
@@ -193,8 +207,9 @@ TEST_F(DebuggerRun, AStopThatWouldLieUnderTheInstructionToRunIsRefused) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         MBreakpoints::RemoveAllBreakpoints();
-        if (c.breakpoint)
+        if (c.breakpoint) {
             ASSERT_EQ(MBreakpoints::AddBreakpoint(0x9002), 0);
+        }
         link_->target().clearFrames();
         TerminalLog::instance().ClearTerminal();
         MBreakpoints::SetCurrentPC(0x9002);
