@@ -1,6 +1,7 @@
 // tamrik-sim: a simulated board on a pseudo-terminal. Prints the terminal's
 // path on its first line and serves it until killed:
 //   TAMRIK_COM1=$(path) tamrik
+#include "sim/CodeFollower.h"
 #include "sim/KernelCatalogue.h"
 #include "sim/KernelImage.h"
 #include "sim/PtyServer.h"
@@ -173,6 +174,8 @@ int main(int argc, char **argv) {
         {QStringLiteral("clock"), QStringLiteral("CPU clock in Hz."), QStringLiteral("hz")},
         {QStringLiteral("fill"), QStringLiteral("Content of memory never written (hex)."), QStringLiteral("hex")},
         {QStringLiteral("word"), QStringLiteral("Preset a memory word, e.g. F07E=1823 (hex)."), QStringLiteral("addr=value")},
+        {QStringLiteral("follow-code"),
+         QStringLiteral("A jumped-to program runs instruction by instruction until it reaches a break call.")},
         {QStringLiteral("program-ms"), QStringLiteral("A jumped-to program returns after ms (default: never)."), QStringLiteral("ms")},
         {QStringLiteral("drop-to-host"), QStringLiteral("Drop the n-th byte the target sends."), QStringLiteral("n")},
         {QStringLiteral("corrupt-to-host"), QStringLiteral("Invert the n-th byte the target sends."), QStringLiteral("n")},
@@ -333,6 +336,9 @@ int main(int argc, char **argv) {
     sim::SimFlash driver(flash);
     if (parser.isSet(QStringLiteral("flash-entry")))
         driver.install(target);
+    sim::CodeFollower follower;
+    if (parser.isSet(QStringLiteral("follow-code")))
+        follower.install(target);
     sim::PtyServer server(target);
     if (!server.open()) {
         err << "tamrik-sim: " << server.errorString() << Qt::endl;
