@@ -34,7 +34,7 @@ SimTarget::SimTarget(SimOptions options, QObject *parent) : QObject(parent), opt
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &SimTarget::flush);
-    lastAnswerDue_ = rxFree_ = std::numeric_limits<qint64>::min() / 2;
+    lastAnswerDue_ = rxFree_ = sentDue_ = std::numeric_limits<qint64>::min() / 2;
     if (opt_.pacedBaud > 0)
         byteNs_ = std::max<qint64>(1, 10'000'000'000LL / opt_.pacedBaud);
     armedAt_ = kNever;
@@ -151,15 +151,19 @@ qint64 SimTarget::now() const { return lineNow_ >= 0 ? lineNow_ : clock_.nsecsEl
 void SimTarget::inject(const QByteArray &bytes) { answer(bytes, false); }
 
 // Paced, each byte reaches the target when its ten bit times on the wire are
-// over, after the bytes before it.
+// over, after the bytes before it. The board's own delay in sending is not
+// the line's: a reply to bytes that left late is timed as if they had left
+// when due, so a loaded machine's late wake-ups of the board do not add up
+// to idle line time (never back past the moment they were due at the PC).
 void SimTarget::fromHost(const QByteArray &bytes) {
     // Unpaced, all of it arrives at one moment: its answers are due together.
     const qint64 saved = lineNow_;
     const qint64 t = now();
     lineNow_ = t;
+    const qint64 arrived = std::max(clock_.nsecsElapsed() - std::exchange(sentLate_, 0), sentDue_);
     for (char c : bytes) {
         if (byteNs_ > 0) {
-            rxFree_ = std::max(clock_.nsecsElapsed(), rxFree_) + byteNs_;
+            rxFree_ = std::max(arrived, rxFree_) + byteNs_;
             echo(quint8(c), rxFree_);
             pushOut(rxFree_, {}, {}, quint8(c));
         } else {
@@ -345,7 +349,7 @@ void SimTarget::flush() {
             continue;
         }
         if (!batch.isEmpty() && (o.action || (due != batchDue && byteNs_ == 0)))
-            emit toHost(std::exchange(batch, {}));
+            send(std::exchange(batch, {}), batchDue);
         if (o.action) {
             o.action();
         } else {
@@ -355,9 +359,17 @@ void SimTarget::flush() {
     }
     lineNow_ = -1;
     if (!batch.isEmpty())
-        emit toHost(batch);
+        send(batch, batchDue);
     armedAt_ = kNever;  // what the wake was set for may have gone out meanwhile
     armTimer();
+}
+
+void SimTarget::send(QByteArray bytes, qint64 due) {
+    if (byteNs_ > 0) {
+        sentDue_ = due;
+        sentLate_ = std::max<qint64>(0, clock_.nsecsElapsed() - due);
+    }
+    emit toHost(bytes);
 }
 
 void SimTarget::setState(State s) {

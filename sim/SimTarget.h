@@ -188,6 +188,7 @@ signals:
 
 private:
     void echo(quint8 b, qint64 at);
+    void send(QByteArray bytes, qint64 due);
     void hostByte(quint8 b);
     void receive(quint8 b);
     void record(quint8 command, quint32 address, int length);
@@ -272,6 +273,8 @@ private:
     std::multimap<qint64, Out> out_;
     qint64 lastAnswerDue_ = 0;   // when the target's last byte has reached the PC
     qint64 rxFree_ = 0;          // when the PC's last byte has reached the target
+    qint64 sentDue_ = 0;         // paced: when the last bytes sent were due at the PC ...
+    qint64 sentLate_ = 0;        // ... and how late they left; 0 once a reply has been timed
     qint64 lineNow_ = -1;        // the line time of the event being handled; -1: the clock
     qint64 byteNs_ = 0;          // one byte on the wire, 0 unpaced
     QElapsedTimer clock_;

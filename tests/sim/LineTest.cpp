@@ -3,7 +3,10 @@
 #include "SimHost.h"
 #include "tests/support/CaseName.h"
 
+#include <QElapsedTimer>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace simtest;
 using sim::SimTarget;
@@ -69,6 +72,24 @@ TEST(Pacing, TurnaroundKeepsTheAnswerApartFromTheEcho) {
     SimHost host(target);
     EXPECT_EQ(host.exchange(hex("93"), 3), hex("93 AAEA"));
     EXPECT_EQ(host.chunks(), 2);
+}
+
+// A board that wakes late (a loaded machine) does not make the line idle: the
+// reply to its late answer is timed from when that answer was due. At 300
+// baud the reply and its two answer bytes take 100 ms of line time, long
+// used up by the time the late answer leaves.
+TEST(Pacing, AReplyToALateAnswerIsTimedFromWhenTheAnswerWasDue) {
+    sim::SimOptions o = running();
+    o.pacedBaud = 300;
+    SimTarget target(o);
+    SimHost host(target);
+    host.send(hex("93"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the board's wake-up comes late
+    EXPECT_EQ(host.take(2), hex("AAEA"));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(host.exchange(hex("93"), 2), hex("AAEA"));
+    EXPECT_LT(clock.elapsed(), 100) << "the reply waited for line time the late answer had used already";
 }
 
 TEST(Inject, UnsolicitedBytesQueueBehindTheAnswerAndLeaveTheMonitorInStep) {
