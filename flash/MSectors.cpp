@@ -85,7 +85,7 @@ bool IsSector(const QString &op, int16_t unit, int16_t sector) {
     return false;
 }
 
-std::optional<Registers> PasswordRegisters(int32_t function, int16_t unit, std::optional<int16_t> sector) {
+Registers PasswordRegisters(int32_t function, int16_t unit, std::optional<int16_t> sector) {
     const int32_t buffer = Unit(unit).DriverBufferAddress;
     Registers r{function, PasswordBytes, Offset(buffer), Segment(buffer), 0, 0, 0, 0};
     if (sector) {
@@ -129,10 +129,11 @@ int16_t Protection(bool on, int16_t unit, const QString &password, int16_t lengt
 } // namespace
 
 QByteArray PasswordBlock(const QString &password, int16_t length) {
-    const QByteArray latin = password.left(std::clamp<int>(length, 0, PasswordBytes)).toLatin1();
+    // Character by character, so no copy of the password is left behind.
     QByteArray block(PasswordBytes, ' ');
-    for (int j = 0; j < latin.size(); ++j)
-        block[j] = latin[j];
+    const qsizetype used = std::min<qsizetype>({qsizetype(std::max<int16_t>(length, 0)), password.size(), PasswordBytes});
+    for (qsizetype j = 0; j < used; ++j)
+        block[j] = password[j].toLatin1();
     return block;
 }
 

@@ -150,43 +150,44 @@ TEST_F(Sectors, EachOperationSendsItsRegistersAndWritesItsLineInEachDriverMode) 
 
 struct FailureCase {
     const char *name;
-    std::function<void(sim::SimFlash &)> fault;
+    std::function<void(sim::SimFlash &, bool pravok)> fault;
     std::function<int16_t()> run;
     QString line;
 };
 
 TEST_F(Sectors, AFailureTheDriverAnswersOrACallThatFailsIsNeverReportedAsDone) {
     const FailureCase cases[] = {
-        {"erase answered with a failure", [](sim::SimFlash &f) { f.failNext(0x01); }, kErase,
-         "*ERROR: Erase not successful"},
-        {"erase of a locked sector", [](sim::SimFlash &) { kLock(); }, kErase, "*ERROR: Erase not successful"},
-        {"lock answered with a failure", [](sim::SimFlash &f) { f.failNext(0x10); }, kLock,
+        {"erase answered with a failure", [](sim::SimFlash &f, bool pravok) { f.failNext(pravok ? 0x02 : 0x01); },
+         kErase, "*ERROR: Erase not successful"},
+        {"erase of a locked sector", [](sim::SimFlash &, bool) { kLock(); }, kErase, "*ERROR: Erase not successful"},
+        {"lock answered with a failure", [](sim::SimFlash &f, bool) { f.failNext(0x10); }, kLock,
          "*ERROR: Lock not successful"},
-        {"unlock with another password", [](sim::SimFlash &) { MFlash::LockSector(0, 2, "Other", 5); }, kUnlock,
-         "*ERROR: Unlock not successful"},
-        {"protect answered with a failure", [](sim::SimFlash &f) { f.failNext(0x20); }, kProtect,
+        {"unlock with another password", [](sim::SimFlash &, bool) { MFlash::LockSector(0, 2, "Other", 5); },
+         kUnlock, "*ERROR: Unlock not successful"},
+        {"protect answered with a failure", [](sim::SimFlash &f, bool) { f.failNext(0x20); }, kProtect,
          "*ERROR: Protect not successful"},
-        {"unprotect with another password", [](sim::SimFlash &) { MFlash::Protect(0, "Other", 5); }, kUnprotect,
-         "*ERROR: Unprotect not successful"},
-        {"status answered with a failure", [](sim::SimFlash &f) { f.failNext(0x06); }, kStatus,
-         "*ERROR: Read Status not successful"},
-        {"a driver that never returns", [](sim::SimFlash &f) { f.hangNext(0x10); }, kLock,
+        {"unprotect with another password", [](sim::SimFlash &, bool) { MFlash::Protect(0, "Other", 5); },
+         kUnprotect, "*ERROR: Unprotect not successful"},
+        {"status answered with a failure", [](sim::SimFlash &f, bool pravok) { f.failNext(pravok ? 0x05 : 0x06); },
+         kStatus, "*ERROR: Read Status not successful"},
+        {"a driver that never returns", [](sim::SimFlash &f, bool) { f.hangNext(0x10); }, kLock,
          "*ERROR: Lock not successful"},
         {"a password block that cannot be written",
-         [](sim::SimFlash &) { MemUnits[0].DriverBufferAddress = 0x00F600; /* over the monitor */ }, kProtect,
+         [](sim::SimFlash &, bool) { MemUnits[0].DriverBufferAddress = 0x00F600; /* over the monitor */ }, kProtect,
          "*ERROR: Protect not successful"},
     };
-    for (const FailureCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        sim::SimFlash &flash = Fresh(Tamrik);
-        ASSERT_EQ(MFlash::EraseSector(0, 3), 0);   // the driver is loaded
-        c.fault(flash);
-        TerminalLog::instance().ClearTerminal();
-        statusValue = -1;
-        EXPECT_EQ(c.run(), -2);
-        EXPECT_EQ(OperationLines(), QStringList{c.line});
-        EXPECT_EQ(statusValue, -1) << "a failed read sets no value";
-    }
+    for (const int16_t mode : {Tamrik, Pravok})
+        for (const FailureCase &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == Pravok ? ", pravok" : ", tamrik"));
+            sim::SimFlash &flash = Fresh(mode);
+            ASSERT_EQ(MFlash::EraseSector(0, 3), 0);   // the driver is loaded
+            c.fault(flash, mode == Pravok);
+            TerminalLog::instance().ClearTerminal();
+            statusValue = -1;
+            EXPECT_EQ(c.run(), -2);
+            EXPECT_EQ(OperationLines(), QStringList{c.line});
+            EXPECT_EQ(statusValue, -1) << "a failed read sets no value";
+        }
 }
 
 TEST_F(Sectors, ThePasswordBlockIsEightBytesPaddedWithBlanksOrCut) {
