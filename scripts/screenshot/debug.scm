@@ -1,5 +1,5 @@
-; The code of the debug window's picture on the simulated board, listed
-; from the selection the load leaves.
+; The debug window's picture (scripts/screenshot-sim.sh --debug): its code
+; on the simulated board; the load leaves it selected, so the window lists it.
 _connect NOPROMPT
 _load debug.hex
 _download
