@@ -13,7 +13,9 @@
 #include "ui/widgets/DebugWindow.h"
 
 #include <QListWidget>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <utility>
 
@@ -176,6 +178,32 @@ TEST_F(DebugWindow, CopyCancelAndCloseKeepOrRemoveTheBreakpoints) {
     w.close();
     EXPECT_EQ(MBreakpoints::BreakpointCount(), 0);
     EXPECT_EQ(TargetBytes(0x8006, 4), QByteArray::fromHex(Program).mid(6, 4));
+}
+
+TEST_F(DebugWindow, TheColumnScrollsWithTheListingRowForRow) {
+    PlaceCode(0x9000, QByteArray("f012").repeated(200));
+    MSelections::AddSelection(0x9000, 0x918F);
+    w.Open();
+    // Scaled up beyond its width: the listing gets a horizontal scroll bar.
+    const QFont font = w.IDisassemble->font();
+    QFont scaled = font;
+    scaled.setPointSizeF(font.pointSizeF() * 3);
+    w.IDisassemble->setFont(scaled);
+    w.IBreakpoints->setFont(scaled);
+    // Whatever the height, the last row shown is the same in both.
+    for (int height = 300; height < 360; height += 2) {
+        w.resize(w.minimumSizeHint().width(), height);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.IDisassemble->horizontalScrollBar()->isVisible());
+        w.IDisassemble->verticalScrollBar()->setValue(w.IDisassemble->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const auto row = [](QListWidget *list, int y) { return list->indexAt(QPoint(2, y)).row(); };
+        const int bottom = w.IDisassemble->viewport()->height() - 2;
+        EXPECT_EQ(row(w.IBreakpoints, 2), row(w.IDisassemble, 2)) << height;
+        EXPECT_EQ(row(w.IBreakpoints, bottom), row(w.IDisassemble, bottom)) << height;
+    }
+    w.IDisassemble->setFont(font);
+    w.IBreakpoints->setFont(font);
 }
 
 TEST_F(DebugWindow, ADoubleClickStartsTheTargetAtTheLine) {

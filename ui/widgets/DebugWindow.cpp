@@ -22,7 +22,6 @@ QListWidget *List(QWidget *parent, const char *name, const QFont &font) {
     list->setObjectName(QLatin1String(name));
     list->setFont(font);
     list->setUniformItemSizes(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     return list;
 }
@@ -44,6 +43,7 @@ FDisassembleWindow::FDisassembleWindow() : QWidget(nullptr, Qt::Window) {
     IBreakpoints = List(this, "IBreakpoints", font);
     IBreakpoints->setSelectionMode(QAbstractItemView::NoSelection);
     IBreakpoints->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    IBreakpoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     IBreakpoints->setFixedWidth(QFontMetrics(font).horizontalAdvance(QStringLiteral("OO")) + 2 * IBreakpoints->frameWidth() + 4);
     IBreakpoints->setFocusPolicy(Qt::NoFocus);
     IDisassemble = List(this, "IDisassemble", font);
@@ -80,6 +80,11 @@ FDisassembleWindow::FDisassembleWindow() : QWidget(nullptr, Qt::Window) {
             &QScrollBar::setValue);
     connect(IBreakpoints->verticalScrollBar(), &QScrollBar::valueChanged, IDisassemble->verticalScrollBar(),
             &QScrollBar::setValue);
+    // A listing wider than its box gets a scroll bar below: the column gets
+    // one too, so both show as many rows.
+    connect(IDisassemble->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        IBreakpoints->setHorizontalScrollBarPolicy(max > min ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    });
     connect(IBreakpoints, &QListWidget::itemClicked, this,
             [this, &m](QListWidgetItem *item) { m.IBreakpoints_Click(IBreakpoints->row(item)); });
     connect(IDisassemble, &QListWidget::itemDoubleClicked, this,
