@@ -22,6 +22,7 @@
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
 #include "ui/FAbout.h"
+#include "ui/FSaveAs.h"
 #include "ui/FSelectRange.h"
 #include "ui/MScaleForms.h"
 
@@ -194,7 +195,7 @@ void Main() {
     Step(QStringLiteral("InitShellCommands"));
     MShellcommands::InitShellCommands();
     Step(QStringLiteral("FSaveAs.initialize"));
-    MPending::FSaveAsInitialize();
+    FSaveAs::instance().initialize();
     Step(QStringLiteral("FConfigure.initialize"));
     MPending::FConfigureInitialize();
     Progress(70);

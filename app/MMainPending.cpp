@@ -5,7 +5,6 @@
 
 namespace MPending {
 
-void FSaveAsInitialize() {}
 void FConfigureInitialize() {}
 void FMemoryInitialize() {}
 void FMemoryFeatureInitialize() {}

@@ -9,7 +9,6 @@
 namespace MPending {
 
 // The dialogs that these prepare do not exist yet: nothing to fill.
-void FSaveAsInitialize();
 void FConfigureInitialize();
 void FMemoryInitialize();
 void FMemoryFeatureInitialize();

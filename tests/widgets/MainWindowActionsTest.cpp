@@ -124,19 +124,27 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
     const auto none = [] {};
     const auto closeModal = [this] { CloseModalSoon(); };
     const auto modal = [this](const char *form) { return [this, form] { return modalSeen == QLatin1String(form); }; };
+    // The file chooser was shown once with the caption, and cancelled.
+    const auto forget = [this] { files.asked.clear(); };
+    const auto chooser = [this](const char *caption) {
+        return [this, caption] { return files.asked.size() == 1 && files.asked[0].caption == QLatin1String(caption); };
+    };
     const auto viewShows = [](const char *caption) {
         return [caption] {
             return FViewWindow::instance().isVisible() && FViewWindow::instance().windowTitle() == QLatin1String(caption);
         };
     };
     const std::vector<ActionCase> cases{
-        {{"BLoad", "UFileLoad", "UFileLoadPreferences", "UFileLoadSFRRegisterSet", "UScriptExecute"},
-         none, box("The open-file dialog")},
-        {{"BSaveAs", "UFileSave"}, none, box("The program-image save dialog")},
-        {{"UFileLoadBinary"}, none, box("The binary-load dialog")},
-        {{"UFileSaveBinary"}, none, box("The binary-save dialog")},
+        {{"BLoad", "UFileLoad"}, forget, chooser("Load File")},
+        {{"UFileLoadPreferences"}, forget, chooser("Load preferences")},
+        {{"UFileLoadSFRRegisterSet"}, forget, chooser("Load SFR Register Set")},
+        {{"UScriptExecute"}, forget, chooser("Load script")},
+        {{"BSaveAs", "UFileSave"}, closeModal, modal("FSaveAs")},
+        {{"UFileLoadBinary"}, closeModal, modal("FBinFileLoad")},
+        {{"UFileSaveBinary"}, closeModal, modal("FBinFileSave")},
         {{"UFilePrint"}, closeModal, modal("FPrint")},
-        {{"UFileSavePreferences", "UFileSaveSFRRegisterSet"}, none, box("The settings save dialog")},
+        {{"UFileSavePreferences"}, forget, chooser("Save Preferences")},
+        {{"UFileSaveSFRRegisterSet"}, forget, chooser("Save SFR Register Set")},
         {{"BCopy", "UEditCopy"}, none, [] { return MSelections::SavedSelections.SelectionCount == 2; }},
         {{"BCut", "UEditCut"}, none,
          [] { return !MMemory::IsDefined(0x2001) && MMemory::IsDefined(0x2004) && MSelections::SavedSelections.SelectionCount == 2; }},

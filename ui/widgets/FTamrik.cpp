@@ -20,6 +20,8 @@
 #include "platform/Platform.h"
 #include "shell/MExecutor.h"
 #include "shell/MScript.h"
+#include "ui/FFileLoad.h"
+#include "ui/FFileSave.h"
 #include "ui/MCommandLine.h"
 #include "ui/MFeatureButtons.h"
 #include "ui/MMenuOps.h"
@@ -28,6 +30,7 @@
 #include "ui/MScriptLists.h"
 #include "ui/MStatusBar.h"
 #include "ui/widgets/FInfo.h"
+#include "ui/widgets/FileDialogs.h"
 #include "ui/widgets/FormScale.h"
 #include "ui/widgets/TMemView.h"
 #include "ui/widgets/ToolbarIcons.h"
@@ -561,9 +564,12 @@ void FTamrik::Run(const QString &name) {
     };
     static const QHash<QString, Action> actions = [&] {
         QHash<QString, Action> a;
-        const Action openFile = dialog("The open-file dialog");
-        const Action saveImage = dialog("The program-image save dialog");
-        const Action saveSettings = dialog("The settings save dialog");
+        const auto load = [](int16_t kind) { return Action{false, [kind](FTamrik &) { FFileLoad::Open(kind); }}; };
+        const auto saveSettings = [](int16_t kind) {
+            return Action{false, [kind](FTamrik &) { FFileSave::Open(kind); }};
+        };
+        const Action openImage = load(FFileLoad::ProgramImage);
+        const Action saveImage{false, [](FTamrik &) { FSaveAsDialog::instance().Open(); }};
         const Action configure = dialog("The target configuration dialog");
         const Action debug{false, [](FTamrik &) { FDisassembleWindow::instance().Open(); }};
         const Action copy{false, [](FTamrik &) { MCommands::EditCopy(); }};
@@ -583,17 +589,17 @@ void FTamrik::Run(const QString &name) {
                             }};
         const Action compare{true, [](FTamrik &) { MCommands::CompareSelection(QString()); }};
 
-        a.insert("BLoad", openFile);
-        a.insert("UFileLoad", openFile);
+        a.insert("BLoad", openImage);
+        a.insert("UFileLoad", openImage);
         a.insert("BSaveAs", saveImage);
         a.insert("UFileSave", saveImage);
-        a.insert("UFileLoadBinary", dialog("The binary-load dialog"));
-        a.insert("UFileSaveBinary", dialog("The binary-save dialog"));
+        a.insert("UFileLoadBinary", {false, [](FTamrik &) { FBinFileLoadDialog::instance().Open(); }});
+        a.insert("UFileSaveBinary", {false, [](FTamrik &) { FBinFileSaveDialog::instance().Open(); }});
         a.insert("UFilePrint", {false, [](FTamrik &) { FPrintDialog::instance().Open(); }});
-        a.insert("UFileLoadPreferences", openFile);
-        a.insert("UFileSavePreferences", saveSettings);
-        a.insert("UFileLoadSFRRegisterSet", openFile);
-        a.insert("UFileSaveSFRRegisterSet", saveSettings);
+        a.insert("UFileLoadPreferences", load(FFileLoad::PreferencesFile));
+        a.insert("UFileSavePreferences", saveSettings(FFileSave::PreferencesFile));
+        a.insert("UFileLoadSFRRegisterSet", load(FFileLoad::SfrRegisterSet));
+        a.insert("UFileSaveSFRRegisterSet", saveSettings(FFileSave::SfrRegisterSet));
 
         a.insert("BCopy", copy);
         a.insert("UEditCopy", copy);
@@ -659,7 +665,11 @@ void FTamrik::Run(const QString &name) {
         a.insert("USettingsTerminal", dialog("The terminal settings dialog"));
         a.insert("USettingsKernel", dialog("The kernel dialog"));
         a.insert("USettingsFrontend", {false, [](FTamrik &) { FFrontendSettingsDialog::instance().Open(); }});
-        a.insert("UScriptExecute", openFile);
+        a.insert("UScriptExecute", {false, [](FTamrik &w) {
+                                        if (!MOperationGuard::RefuseWhileRunning())
+                                            FFileLoad::Open(FFileLoad::ScriptToRun,
+                                                            [&w](const QString &file) { w.RunScript(file); });
+                                    }});
         a.insert("UScriptSelectUserScript", {false, [](FTamrik &) { FAssignScript::instance().Open(); }});
         a.insert("BSelectCommand", {false, [](FTamrik &) { FCommandSelection::instance().Open(); }});
         a.insert("UHelpContents", {false, [](FTamrik &w) { w.UHelpContents_Click(); }});

@@ -7,7 +7,7 @@
 #include "ui/FSelectRange.h"
 #include "ui/FView.h"
 #include "ui/MScaleForms.h"
-#include "ui/widgets/FormScale.h"
+#include "ui/widgets/DialogParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,14 +43,6 @@ const bool registered = [] {
     return true;
 }();
 
-QPushButton *Button(QDialogButtonBox *box, QDialogButtonBox::StandardButton which, const char *name,
-                    const char *text) {
-    QPushButton *b = box->addButton(which);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QLatin1String(text));
-    return b;
-}
-
 QColor FromSetting(int32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
 } // namespace
@@ -75,8 +67,8 @@ FSelectRangeDialog::FSelectRangeDialog() {
     IBlocks = new QListWidget(this);
     IBlocks->setObjectName(QStringLiteral("IBlocks"));
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = Button(buttons, QDialogButtonBox::Ok, "BOK", "OK");
-    QPushButton *cancel = Button(buttons, QDialogButtonBox::Cancel, "BCancel", "Cancel");
+    QPushButton *ok = DialogButton(buttons, QDialogButtonBox::Ok, "BOK", "OK");
+    QPushButton *cancel = DialogButton(buttons, QDialogButtonBox::Cancel, "BCancel", "Cancel");
     auto *columns = new QHBoxLayout;
     columns->addLayout(form);
     columns->addWidget(IBlocks);
@@ -232,8 +224,8 @@ FPrintDialog::FPrintDialog() {
         styles->addWidget(b);
     OHex->setChecked(true);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = Button(buttons, QDialogButtonBox::Ok, "BOk", "OK");
-    QPushButton *cancel = Button(buttons, QDialogButtonBox::Cancel, "BCancel", "Cancel");
+    QPushButton *ok = DialogButton(buttons, QDialogButtonBox::Ok, "BOk", "OK");
+    QPushButton *cancel = DialogButton(buttons, QDialogButtonBox::Cancel, "BCancel", "Cancel");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(DPrinterlist);
     layout->addWidget(style);
@@ -326,8 +318,8 @@ FFrontendSettingsDialog::FFrontendSettingsDialog() {
     fields->addRow(QStringLiteral("Blank Char"), TBlankchar);
     fields->addRow(QStringLiteral("Scale Factor"), scale);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = Button(buttons, QDialogButtonBox::Ok, "BOk", "OK");
-    QPushButton *cancel = Button(buttons, QDialogButtonBox::Cancel, "BCancel", "Cancel");
+    QPushButton *ok = DialogButton(buttons, QDialogButtonBox::Ok, "BOk", "OK");
+    QPushButton *cancel = DialogButton(buttons, QDialogButtonBox::Cancel, "BCancel", "Cancel");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(colors);
     layout->addWidget(switches);
