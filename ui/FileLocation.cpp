@@ -22,6 +22,17 @@ bool IsBareDrive(const QString &folder) {
 #endif
 }
 
+// Qt's name filters part their patterns with blanks: "(*.hex;*.h86)" would
+// be one pattern that matches nothing.
+QString NameFilter(const QString &type) {
+    QString filter = type;
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    for (qsizetype i = open < 0 ? filter.size() : open; i < filter.size(); ++i)
+        if (filter[i] == QLatin1Char(';'))
+            filter[i] = QLatin1Char(' ');
+    return filter;
+}
+
 } // namespace
 
 QString Location::FullPath() const {
@@ -51,17 +62,19 @@ bool Browse(Location &at, const QString &caption, const QStringList &types, Purp
     platform::FileChoice choice;
     choice.caption = caption;
     choice.folder = at.folder;
-    choice.filters = types;
+    for (const QString &type : types)
+        choice.filters << NameFilter(type);
     if (at.typeIndex >= 0 && at.typeIndex < types.size())
-        choice.selectedFilter = types[at.typeIndex];
+        choice.selectedFilter = choice.filters[at.typeIndex];
     choice.fileName = at.name;
+    const QStringList filters = choice.filters;
     platform::FileChooser &chooser = platform::fileChooser();
     if (!(purpose == Purpose::Open ? chooser.OpenFile(choice) : chooser.SaveFile(choice)))
         return false;
     const QFileInfo chosen(choice.fileName);
     at.folder = QDir::cleanPath(chosen.absolutePath());
     at.name = chosen.fileName();
-    const qsizetype type = types.indexOf(choice.selectedFilter);
+    const qsizetype type = filters.indexOf(choice.selectedFilter);
     if (type >= 0)
         at.typeIndex = int16_t(type);
     return true;

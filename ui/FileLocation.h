@@ -36,8 +36,8 @@ Stored Store(const Location &at);
 
 enum class Purpose { Open, Save };
 // Shows the platform's file chooser at the location with the caption and the
-// type list (entries as "Intel hex files (*.hex;*.h86)"), the entry of the
-// location's type selected. When a file is chosen, the location becomes it
+// type list (entries as "Intel hex files (*.hex;*.h86)", offered as Qt's name
+// filters), the entry of the location's type selected. When a file is chosen, the location becomes it
 // (folder, name and the type in use) and the result is true; Cancel changes
 // nothing.
 bool Browse(Location &at, const QString &caption, const QStringList &types, Purpose purpose);

@@ -75,7 +75,7 @@ TEST_P(OpenFileKinds, OpensInItsSlotAndStoresTheChoiceThere) {
 }
 
 const QString All = "All Files (*.*)";
-const QString Hex = "Intel hex files (*.hex;*.h86)";
+const QString Hex = "Intel hex files (*.hex *.h86)";
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OpenFileKinds,
     ::testing::Values(KindCase{"program image", 0, "Load File", {Hex, "SRE files (*.sre)", All}, 0},
