@@ -24,28 +24,27 @@ void FBinFileLoad::get_preferences() {
     FocusFilename = true;
     const MPreferences::LoadSlotRecord &s = BinarySlot();
     // The file last loaded is offered again where its folder still is.
-    TFilename = MFileLocation::Restore(Where, s.LoadFolder, s.LoadTypeIndex, s.LoadFileName, int(DFiletype.size()))
-                    ? s.LoadFileName
-                    : QString();
+    if (!MFileLocation::Restore(Where, s.LoadFolder, s.LoadTypeIndex, s.LoadFileName, int(DFiletype.size())))
+        Where.name.clear();
 }
 
 void FBinFileLoad::set_preferences() {
     const MFileLocation::Stored stored = MFileLocation::Store(Where);
-    BinarySlot() = {stored.drive, stored.folder, stored.typeIndex, TFilename};
+    BinarySlot() = {stored.drive, stored.folder, stored.typeIndex, Where.name};
+}
+
+void FBinFileLoad::DFiletype_Click(int index) {
+    if (index >= 0 && index < DFiletype.size())
+        Where.typeIndex = int16_t(index);
 }
 
 void FBinFileLoad::BBrowse_Click() {
-    MFileLocation::Location at = Where;
-    at.name = TFilename;
-    if (!MFileLocation::Browse(at, QStringLiteral("Load"), DFiletype, MFileLocation::Purpose::Open))
-        return;
-    Where = at;
-    TFilename = at.name;
+    MFileLocation::Browse(Where, QStringLiteral("Load"), DFiletype, MFileLocation::Purpose::Open);
 }
 
 void FBinFileLoad::BOk_Click() {
     set_preferences();
-    if (TFilename.isEmpty()) {
+    if (Where.name.isEmpty()) {
         platform::dialogs().MsgBox(QStringLiteral("Please select a file !"), platform::MsgButtons::Ok);
         return;
     }
@@ -56,9 +55,7 @@ void FBinFileLoad::BOk_Click() {
         return;
     }
     Visible = false;
-    MFileLocation::Location file = Where;
-    file.name = TFilename;
-    MCommands::LoadBinFile(file.FullPath(), offset);
+    MCommands::LoadBinFile(Where.FullPath(), offset);
 }
 
 FBinFileSave &FBinFileSave::instance() {
@@ -69,7 +66,7 @@ FBinFileSave &FBinFileSave::instance() {
 void FBinFileSave::get_preferences() {
     DFiletype = BinaryTypes();
     const MPreferences::SaveAsRecord &s = MPreferences::SaveAsSettings;
-    MFileLocation::Restore(Where, s.Folder, s.TypeIndex, QString(), int(DFiletype.size()));
+    MFileLocation::Restore(Where, s.Folder, s.TypeIndex, Where.name, int(DFiletype.size()));
     FocusFilename = true;
 }
 
@@ -81,33 +78,31 @@ void FBinFileSave::set_preferences() {
     s.TypeIndex = stored.typeIndex;
 }
 
+void FBinFileSave::DFiletype_Click(int index) {
+    if (index >= 0 && index < DFiletype.size())
+        Where.typeIndex = int16_t(index);
+}
+
 void FBinFileSave::BBrowse_Click() {
-    MFileLocation::Location at = Where;
-    at.name = TFilename;
-    if (!MFileLocation::Browse(at, QStringLiteral("Save Binary File"), DFiletype, MFileLocation::Purpose::Save))
-        return;
-    Where = at;
-    TFilename = at.name;
+    MFileLocation::Browse(Where, QStringLiteral("Save Binary File"), DFiletype, MFileLocation::Purpose::Save);
 }
 
 void FBinFileSave::BOk_Click() {
     set_preferences();
-    if (TFilename.isEmpty()) {
+    if (Where.name.isEmpty()) {
         platform::dialogs().MsgBox(QStringLiteral("Please insert a filename !"), platform::MsgButtons::Ok);
         FocusFilename = true;
         return;
     }
-    if (Where.typeIndex == 0 && !TFilename.contains(QLatin1Char('.')))
-        TFilename += QStringLiteral(".bin");
+    if (Where.typeIndex == 0 && !Where.name.contains(QLatin1Char('.')))
+        Where.name += QStringLiteral(".bin");
     const int32_t fill = TFillchar.isEmpty() ? -1 : MMisc::HexToLong(TFillchar);
     if (!TFillchar.isEmpty() && (fill < 0 || fill > 255)) {
         platform::dialogs().MsgBox(QStringLiteral("Fillchar must be a valid hexadecimal byte value !"),
                                    platform::MsgButtons::Ok, platform::MsgIcon::Critical);
         return;
     }
-    MFileLocation::Location file = Where;
-    file.name = TFilename;
-    const QString path = file.FullPath();
+    const QString path = Where.FullPath();
     if (MMisc::FileExists(path, true))
         return;
     MCommands::SaveBinFile(path, fill);

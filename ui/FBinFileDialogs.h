@@ -17,6 +17,7 @@ public:
     // The type list, type 0, offset "000000", then the remembered location.
     void get_preferences();
     void set_preferences();
+    void DFiletype_Click(int index);
     void BBrowse_Click();
     // Stores the location, then loads the file at the offset (empty: 0);
     // no file or an offset that is no hexadecimal number of at most six
@@ -25,8 +26,8 @@ public:
     void BCancel_Click() { Visible = false; }
 
     QStringList DFiletype;
-    MFileLocation::Location Where;   // folder and type index; the name is TFilename
-    QString TFilename, TOffset;
+    MFileLocation::Location Where;   // folder, type index and the name box TFilename
+    QString TOffset;
     bool Visible = false;
     bool FocusFilename = false;      // the view moves the focus to TFilename
 };
@@ -38,6 +39,7 @@ public:
     // The type list, type 0, then drive, folder and type of SaveAsSettings.
     void get_preferences();
     void set_preferences();
+    void DFiletype_Click(int index);
     void BBrowse_Click();
     // Stores the location, then saves the selection: ".bin" appended to a
     // name without a dot when type 0 is chosen; the fill byte empty (no fill)
@@ -47,8 +49,8 @@ public:
     void BCancel_Click() { Visible = false; }
 
     QStringList DFiletype;
-    MFileLocation::Location Where;
-    QString TFilename, TFillchar;
+    MFileLocation::Location Where;   // folder, type index and the name box TFilename
+    QString TFillchar;
     bool Visible = false;
     bool FocusFilename = false;      // the view moves the focus to TFilename
 };

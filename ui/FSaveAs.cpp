@@ -48,12 +48,11 @@ void FSaveAs::get_preferences() {
     TRecordsize = QString::number(s.RecordSize);
     TStartaddress = MMisc::HexPad(s.StartAddress, 6);
     TEndAddress = MMisc::HexPad(s.EndAddress, 6);
-    TFilename = s.FileName;
     FocusFilename = true;
     if (s.Mode == 0 || s.Mode == 1)
         OBySelection = s.Mode == 0;
     const int16_t before = Where.typeIndex;
-    if (MFileLocation::Restore(Where, s.Folder, s.TypeIndex, QString(), int(DFiletype.size())))
+    if (MFileLocation::Restore(Where, s.Folder, s.TypeIndex, s.FileName, int(DFiletype.size())))
         DFiletype_Click(Where.typeIndex);
     else
         Where.typeIndex = before;
@@ -71,7 +70,7 @@ void FSaveAs::set_preferences() {
         s.StartAddress = AddressOf(TStartaddress);
     if (AddressOf(TEndAddress) >= 0)
         s.EndAddress = AddressOf(TEndAddress);
-    s.FileName = TFilename;
+    s.FileName = Where.name;
     if (IsFormatCode(Format))
         s.Format = Format;
     s.Mode = OBySelection ? 0 : 1;
@@ -115,19 +114,18 @@ void FSaveAs::PadAddress(QString &box) {
 }
 
 void FSaveAs::BBrowse_Click() {
-    MFileLocation::Location at = Where;
-    at.name = TFilename;
-    if (!MFileLocation::Browse(at, QStringLiteral("Save File as"), DFiletype, MFileLocation::Purpose::Save))
-        return;
-    Where.folder = at.folder;
-    TFilename = at.name;
-    if (at.typeIndex != Where.typeIndex)
-        DFiletype_Click(at.typeIndex);
+    const int16_t type = Where.typeIndex;
+    if (MFileLocation::Browse(Where, QStringLiteral("Save File as"), DFiletype, MFileLocation::Purpose::Save) &&
+        Where.typeIndex != type) {
+        const int16_t chosen = Where.typeIndex;
+        Where.typeIndex = type;
+        DFiletype_Click(chosen);
+    }
 }
 
 void FSaveAs::BOk_Click() {
     set_preferences();
-    if (TFilename.isEmpty()) {
+    if (Where.name.isEmpty()) {
         platform::dialogs().MsgBox(QStringLiteral("Please insert a filename !"), platform::MsgButtons::Ok);
         FocusFilename = true;
         return;
@@ -142,11 +140,9 @@ void FSaveAs::BOk_Click() {
         return;
     }
     // The stored name stays as typed; the box shows the name written.
-    if (!TFilename.contains(QLatin1Char('.')) && Where.typeIndex == TypeHex)
-        TFilename += IsHexFormat(Format) ? QStringLiteral(".hex") : QStringLiteral(".sre");
-    MFileLocation::Location file = Where;
-    file.name = TFilename;
-    const QString path = file.FullPath();
+    if (!Where.name.contains(QLatin1Char('.')) && Where.typeIndex == TypeHex)
+        Where.name += IsHexFormat(Format) ? QStringLiteral(".hex") : QStringLiteral(".sre");
+    const QString path = Where.FullPath();
     if (MMisc::FileExists(path, true))
         return;
     const int32_t hexType = Format == 20 ? 2 : 4;

@@ -46,8 +46,8 @@ public:
     static int32_t MaxRecordSize(int16_t code);
 
     QStringList DFiletype;
-    MFileLocation::Location Where;   // folder and type index; the name is TFilename
-    QString TFilename, TRecordsize, TStartaddress, TEndAddress;
+    MFileLocation::Location Where;   // folder, type index and the name box TFilename
+    QString TRecordsize, TStartaddress, TEndAddress;
     int16_t Format = 32;             // the option selected
     bool OBySelection = true;        // else OByBlock
     bool Visible = false;

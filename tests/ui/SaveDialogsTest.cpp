@@ -64,10 +64,10 @@ TEST_F(SaveDialogs, ProgramImageNameGetsTheExtensionOfTypeAndFormat) {
         m.Visible = true;
         m.DFiletype_Click(c.type);
         m.Format = c.format;
-        m.TFilename = c.typed;
+        m.Where.name = c.typed;
         m.BOk_Click();
         EXPECT_FALSE(m.Visible);
-        EXPECT_EQ(m.TFilename, c.written);
+        EXPECT_EQ(m.Where.name, c.written);
         EXPECT_EQ(MPreferences::SaveAsSettings.FileName, c.typed);
         ASSERT_TRUE(Exists(c.written)) << Terminal().toStdString();
         EXPECT_TRUE(Lines(c.written).value(0).startsWith(c.firstRecord)) << Lines(c.written).join('|').toStdString();
@@ -76,7 +76,7 @@ TEST_F(SaveDialogs, ProgramImageNameGetsTheExtensionOfTypeAndFormat) {
 }
 
 TEST_F(SaveDialogs, BlockWritesEveryByteOfTheRangeAndSelectionOnlyTheSelection) {
-    m.TFilename = "block.s37";
+    m.Where.name = "block.s37";
     m.DFiletype_Click(1);
     m.OByBlock_Click();
     m.TStartaddress = "100";
@@ -90,14 +90,14 @@ TEST_F(SaveDialogs, BlockWritesEveryByteOfTheRangeAndSelectionOnlyTheSelection) 
 
     m.get_preferences();
     m.OBySelection_Click();
-    m.TFilename = "sel.s37";
+    m.Where.name = "sel.s37";
     m.Visible = true;
     m.BOk_Click();
     EXPECT_EQ(Lines("sel.s37").size(), 3);   // two ranges and the end record
 }
 
 TEST_F(SaveDialogs, BlockWithStartAboveEndWritesOnlyTheEndRecord) {
-    m.TFilename = "empty.hex";
+    m.Where.name = "empty.hex";
     m.OByBlock_Click();
     m.TStartaddress = "200";
     m.TEndAddress = "100";
@@ -116,7 +116,7 @@ TEST_F(SaveDialogs, TypeSwitchSelectsItsFormatsAndTheStoredOneWinsOnOpening) {
 
     m.DFiletype_Click(1);
     m.Format = 28;
-    m.TFilename = "p.sre";
+    m.Where.name = "p.sre";
     m.BOk_Click();
     m.initialize();
     EXPECT_EQ(m.Where.typeIndex, 1);
@@ -164,7 +164,7 @@ TEST_F(SaveDialogs, RecordSizeTheFormatCannotCarryIsRefusedBeforeAnything) {
         m.Visible = true;
         m.Format = c.format;
         m.TRecordsize = c.size;
-        m.TFilename = "old.x";
+        m.Where.name = "old.x";
         m.BOk_Click();
         EXPECT_EQ(m.Visible, !c.taken);
         if (c.taken) {
@@ -182,7 +182,7 @@ TEST_F(SaveDialogs, RecordSizeTheFormatCannotCarryIsRefusedBeforeAnything) {
 
 TEST_F(SaveDialogs, NoAtTheOverwriteQuestionKeepsTheDialogAndTheFile) {
     WriteFile("keep.hex", "old");
-    m.TFilename = "keep.hex";
+    m.Where.name = "keep.hex";
     dialogs.msgAnswers = {MsgResult::No};
     m.BOk_Click();
     EXPECT_TRUE(m.Visible);
@@ -195,7 +195,7 @@ TEST_F(SaveDialogs, NoAtTheOverwriteQuestionKeepsTheDialogAndTheFile) {
 }
 
 TEST_F(SaveDialogs, EmptyNameIsAskedForWithEverythingElseStored) {
-    m.TFilename.clear();
+    m.Where.name.clear();
     m.TRecordsize = "16";
     m.OByBlock_Click();
     m.TStartaddress = "1234";
@@ -210,13 +210,13 @@ TEST_F(SaveDialogs, EmptyNameIsAskedForWithEverythingElseStored) {
 TEST_F(SaveDialogs, BrowseTakesFolderNameAndTypeOfTheChoice) {
     QDir().mkpath(ProgramDir() + "/out");
     files.answers = {ProgramDir() + "/out/image.sre"};
-    m.TFilename = "typed";
+    m.Where.name = "typed";
     m.BBrowse_Click();
     ASSERT_EQ(files.asked.size(), 1u);
     EXPECT_EQ(files.asked[0].caption, "Save File as");
     EXPECT_EQ(files.asked[0].fileName, "typed");
     EXPECT_EQ(files.asked[0].folder, ProgramDir());
-    EXPECT_EQ(m.TFilename, "image.sre");
+    EXPECT_EQ(m.Where.name, "image.sre");
     EXPECT_EQ(m.Where.folder, ProgramDir() + "/out");
     m.BOk_Click();
     EXPECT_TRUE(Exists("out/image.sre"));
@@ -225,7 +225,7 @@ TEST_F(SaveDialogs, BrowseTakesFolderNameAndTypeOfTheChoice) {
 
 TEST_F(SaveDialogs, NameWithAFolderPartIsTakenFromTheFolder) {
     QDir().mkpath(ProgramDir() + "/sub");
-    m.TFilename = "sub/in.hex";
+    m.Where.name = "sub/in.hex";
     m.BOk_Click();
     EXPECT_TRUE(Exists("sub/in.hex"));
 }
@@ -307,7 +307,7 @@ TEST_F(SaveDialogs, BinaryLoadTakesTheOffsetOrRefusesIt) {
         EXPECT_EQ(b.TOffset, "000000");
         b.Visible = true;
         b.Where.folder = ProgramDir();
-        b.TFilename = "data.bin";
+        b.Where.name = "data.bin";
         b.TOffset = c.offset;
         b.BOk_Click();
         EXPECT_EQ(b.Visible, c.at < 0);
@@ -327,7 +327,7 @@ TEST_F(SaveDialogs, BinaryLoadWithoutAFileAsksForOne) {
     FBinFileLoad &b = FBinFileLoad::instance();
     b.get_preferences();
     b.Visible = true;
-    b.TFilename.clear();
+    b.Where.name.clear();
     b.BOk_Click();
     EXPECT_TRUE(b.Visible);
     EXPECT_EQ(dialogs.shown, QStringList{"Please select a file !"});
@@ -345,7 +345,7 @@ TEST_F(SaveDialogs, BinaryLoadReopensWhereTheLastOkLeftEvenAfterAMessage) {
     b.BCancel_Click();
     b.get_preferences();
     EXPECT_EQ(b.Where.folder, ProgramDir() + "/bins");
-    EXPECT_EQ(b.TFilename, "x.bin");
+    EXPECT_EQ(b.Where.name, "x.bin");
 }
 
 TEST_F(SaveDialogs, BinarySaveNameFillAndOverwriteRules) {
@@ -374,7 +374,7 @@ TEST_F(SaveDialogs, BinarySaveNameFillAndOverwriteRules) {
         b.get_preferences();
         b.Visible = true;
         b.Where.typeIndex = int16_t(c.type);
-        b.TFilename = c.name;
+        b.Where.name = c.name;
         b.TFillchar = c.fill;
         b.BOk_Click();
         if (QByteArray(c.written).isEmpty()) {
@@ -384,7 +384,7 @@ TEST_F(SaveDialogs, BinarySaveNameFillAndOverwriteRules) {
             continue;
         }
         EXPECT_FALSE(b.Visible);
-        EXPECT_EQ(b.TFilename, c.written);
+        EXPECT_EQ(b.Where.name, c.written);
         EXPECT_EQ(ReadFile(c.written).toHex().toUpper(), QByteArray(c.content));
     }
     WriteFile("img.bin", "old");
@@ -407,7 +407,7 @@ TEST_F(SaveDialogs, BinarySaveSharesTheImageSaveLocationButNotTheSecondType) {
     EXPECT_EQ(m.Where.folder, ProgramDir() + "/shared");
     // Type 2 of the image dialog is beyond the binary list: the program folder.
     m.DFiletype_Click(2);
-    m.TFilename = "y.hex";
+    m.Where.name = "y.hex";
     m.BOk_Click();
     b.get_preferences();
     EXPECT_EQ(b.Where.folder, ProgramDir());

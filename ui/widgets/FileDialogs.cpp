@@ -40,12 +40,29 @@ void Put(QLineEdit *box, const QString &text) {
     }
 }
 
-// The browse button, OK and Cancel of a dialog D over its model D::Model:
+// A labelled box for a hexadecimal number, the unit "h" behind it.
+QLineEdit *HexBox(QDialog *dialog, QVBoxLayout *layout, const char *name, const char *label) {
+    auto *box = Named(new QLineEdit(dialog), name);
+    auto *row = new QHBoxLayout;
+    row->addWidget(box);
+    row->addWidget(new QLabel(QStringLiteral("h"), dialog));
+    auto *form = new QFormLayout;
+    form->addRow(QLatin1String(label), row);
+    layout->addLayout(form);
+    return box;
+}
+
+// The type list, the browse button, OK and Cancel of a dialog D over its model D::Model:
 // every event takes the controls into the model, runs the handler and shows
 // the model again; OK closes once the model hid itself. Cancel, Esc and the
 // close box are Cancel.
 template <class D> void BindCycle(D *dialog, QVBoxLayout *layout) {
     auto &m = D::Model::instance();
+    QObject::connect(dialog->file.DFiletype, &QComboBox::activated, dialog, [dialog, &m](int index) {
+        dialog->Pull();
+        m.DFiletype_Click(index);
+        dialog->Show();
+    });
     QObject::connect(dialog->file.BBrowse, &QPushButton::clicked, dialog, [dialog, &m] {
         dialog->Pull();
         m.BBrowse_Click();
@@ -99,9 +116,9 @@ void FileRow::Build(QDialog *dialog, QVBoxLayout *layout) {
     layout->addLayout(form);
 }
 
-void FileRow::Show(const MFileLocation::Location &where, const QString &name, const QStringList &types) {
+void FileRow::Show(const MFileLocation::Location &where, const QStringList &types) {
     XDirlist->setText(QDir::toNativeSeparators(where.folder));
-    Put(TFilename, name);
+    Put(TFilename, where.name);
     const QSignalBlocker quiet(DFiletype);
     if (DFiletype->count() != types.size()) {
         DFiletype->clear();
@@ -180,11 +197,6 @@ FSaveAsDialog::FSaveAsDialog() {
             Show();
         };
     };
-    connect(file.DFiletype, &QComboBox::activated, this, [this, &m](int index) {
-        Pull();
-        m.DFiletype_Click(index);
-        Show();
-    });
     connect(OBySelection, &QRadioButton::clicked, this, event([&m] { m.OBySelection_Click(); }));
     connect(OByBlock, &QRadioButton::clicked, this, event([&m] { m.OByBlock_Click(); }));
     connect(TStartaddress, &QLineEdit::textEdited, this, event([&m] { m.TStartaddress_Change(); }));
@@ -206,7 +218,7 @@ bool FSaveAsDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void FSaveAsDialog::Pull() {
     FSaveAs &m = FSaveAs::instance();
-    m.TFilename = file.TFilename->text();
+    m.Where.name = file.TFilename->text();
     m.TStartaddress = TStartaddress->text();
     m.TEndAddress = TEndAddress->text();
     m.TRecordsize = TRecordsize->text();
@@ -219,7 +231,7 @@ void FSaveAsDialog::Pull() {
 
 void FSaveAsDialog::Show() {
     FSaveAs &m = FSaveAs::instance();
-    file.Show(m.Where, m.TFilename, m.DFiletype);
+    file.Show(m.Where, m.DFiletype);
     Put(TStartaddress, m.TStartaddress);
     Put(TEndAddress, m.TEndAddress);
     Put(TRecordsize, m.TRecordsize);
@@ -252,28 +264,20 @@ FBinFileLoadDialog::FBinFileLoadDialog() {
     setWindowTitle(QStringLiteral("Load"));
     auto *layout = new QVBoxLayout(this);
     file.Build(this, layout);
-    TOffset = Named(new QLineEdit(this), "TOffset");
-    auto *offset = new QHBoxLayout;
-    offset->addWidget(TOffset);
-    offset->addWidget(new QLabel(QStringLiteral("h"), this));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Address Offset:"), offset);
-    layout->addLayout(form);
+    TOffset = HexBox(this, layout, "TOffset", "Address Offset:");
 
-    FBinFileLoad &m = FBinFileLoad::instance();
-    connect(file.DFiletype, &QComboBox::activated, this, [&m](int index) { m.Where.typeIndex = int16_t(index); });
     BindCycle(this, layout);
 }
 
 void FBinFileLoadDialog::Pull() {
     FBinFileLoad &m = FBinFileLoad::instance();
-    m.TFilename = file.TFilename->text();
+    m.Where.name = file.TFilename->text();
     m.TOffset = TOffset->text();
 }
 
 void FBinFileLoadDialog::Show() {
     FBinFileLoad &m = FBinFileLoad::instance();
-    file.Show(m.Where, m.TFilename, m.DFiletype);
+    file.Show(m.Where, m.DFiletype);
     Put(TOffset, m.TOffset);
     if (m.FocusFilename) {
         file.FocusName();
@@ -295,28 +299,20 @@ FBinFileSaveDialog::FBinFileSaveDialog() {
     setWindowTitle(QStringLiteral("Save Binary File"));
     auto *layout = new QVBoxLayout(this);
     file.Build(this, layout);
-    TFillchar = Named(new QLineEdit(this), "TFillchar");
-    auto *fill = new QHBoxLayout;
-    fill->addWidget(TFillchar);
-    fill->addWidget(new QLabel(QStringLiteral("h"), this));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Fill Byte:"), fill);
-    layout->addLayout(form);
+    TFillchar = HexBox(this, layout, "TFillchar", "Fill Byte:");
 
-    FBinFileSave &m = FBinFileSave::instance();
-    connect(file.DFiletype, &QComboBox::activated, this, [&m](int index) { m.Where.typeIndex = int16_t(index); });
     BindCycle(this, layout);
 }
 
 void FBinFileSaveDialog::Pull() {
     FBinFileSave &m = FBinFileSave::instance();
-    m.TFilename = file.TFilename->text();
+    m.Where.name = file.TFilename->text();
     m.TFillchar = TFillchar->text();
 }
 
 void FBinFileSaveDialog::Show() {
     FBinFileSave &m = FBinFileSave::instance();
-    file.Show(m.Where, m.TFilename, m.DFiletype);
+    file.Show(m.Where, m.DFiletype);
     Put(TFillchar, m.TFillchar);
     if (m.FocusFilename) {
         file.FocusName();

@@ -26,7 +26,7 @@ class FileRow {
 public:
     // Adds the rows to the dialog's layout.
     void Build(QDialog *dialog, QVBoxLayout *layout);
-    void Show(const MFileLocation::Location &where, const QString &name, const QStringList &types);
+    void Show(const MFileLocation::Location &where, const QStringList &types);
     // The focus to the name box with its text selected, so typing replaces it.
     void FocusName();
 
