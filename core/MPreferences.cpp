@@ -45,6 +45,7 @@ void SetDefaultPreferences() {
     InitChar = 0;
     ComPorts = 16;
     PollTimeout = 60000;
+    PortDevice.clear();
     LogFile = 0;
     ScaleFactor = 100;
 

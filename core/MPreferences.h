@@ -25,6 +25,9 @@ inline int16_t CheckConnection = 1;
 inline int16_t InitChar = 0;
 inline int16_t ComPorts = 16;
 inline int32_t PollTimeout = 60000; // ms, the longest wait of _poll
+// The device mapped to PORT (platform/PortMap.h) when the user chose one by
+// name; empty when PORT opens its own device.
+inline QString PortDevice;
 
 // Target
 inline QString McType = QStringLiteral("MKARDU_BB");

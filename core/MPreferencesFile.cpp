@@ -243,6 +243,7 @@ private:
     void Communication() {
         QString v;
         if (Key("PORT=COM", v)) Decimal(Port, v, PortLimits);
+        else if (Key("PORTDEVICE=", v)) PortDevice = MMisc::Unquote(v);
         else if (Key("BAUDRATE=", v)) Decimal(Baudrate, v, BaudrateLimits);
         else if (Key("PARITY=", v)) Decimal(Parity, v, ParityLimits);
         else if (Key("DATA=", v)) Decimal(DataBits, v, DataBitsLimits);
@@ -527,6 +528,8 @@ bool WritePreferences(const QString &fileName) {
     line(QStringLiteral("[Communication]"));
     empty();
     line(QStringLiteral("PORT=COM") + QString::number(Port));
+    if (!PortDevice.isEmpty())
+        line(QStringLiteral("PORTDEVICE=") + MMisc::QuoteIfBlank(PortDevice));
     line(QStringLiteral("BAUDRATE=") + Str(Baudrate));
     line(QStringLiteral("PARITY=") + Str(Parity));
     line(QStringLiteral("DATA=") + Str(DataBits));

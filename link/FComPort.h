@@ -3,6 +3,7 @@
 // limits and K-line echo handling, the link locks, the monitor command frames
 // and the non-visual part of the "Communication Settings" dialog. No widget
 // here: the dialog view binds to the control states below.
+#include "platform/PortMap.h"
 #include "platform/XSerialInterface.h"
 
 #include <QObject>
@@ -136,6 +137,13 @@ public:
     CheckControl CKline, CCheckConnection;
     TextControl TTimeout, TConnectTimeout, TConnectRetry;
     bool Visible = false;   // the view sets it while the dialog is shown
+    // The device each entry of the port list opens, and the serial devices of
+    // the system that none of them opens (USB adapters first).
+    QStringList PortDevices;
+    QList<platform::ports::SerialDevice> OtherDevices;
+    // The user chose one of OtherDevices: it gets a port number, which
+    // becomes the selected port and is stored at once like a list change.
+    void ChooseDevice(int index);
 
     static constexpr std::array<int32_t, 11> BaudRates{300, 600, 1200, 2400, 4800, 9600,
                                                         19200, 28800, 38400, 57600, 115200};
@@ -179,6 +187,7 @@ private:
     // starts again whenever more bytes arrive.
     void WaitBytes(QTimer &timer, int16_t &flag, int32_t limitMs, int needed, bool inactivity);
     void BuildLists();
+    void RefreshPortDevices();
     void SanitizeSettings();
     void SendAddress(int32_t address);
     void SendWord(int32_t value);

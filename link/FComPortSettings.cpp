@@ -12,6 +12,9 @@
 #include "core/TerminalLog.h"
 #include "link/MBaudrate.h"
 #include "platform/Platform.h"
+#include "platform/PortMap.h"
+
+#include <optional>
 
 namespace {
 
@@ -21,16 +24,21 @@ void Warn(const QString &key, int32_t value, int32_t fallback) {
                 MMisc::NewLine());
 }
 
-// A time-limit box: its whole number, or the default when it holds none.
-int32_t WholeNumber(const QString &key, const QString &text, int32_t fallback, MPreferences::SettingLimits limits) {
+// A time-limit box's whole number within its limits. Anything else is
+// refused with a message and the box shows the value in force again.
+std::optional<int32_t> WholeNumber(TextControl &box, const char *label, int32_t inForce,
+                                   MPreferences::SettingLimits limits) {
     bool ok = false;
-    const int32_t v = text.trimmed().toInt(&ok);
+    const int32_t v = box.Text.trimmed().toInt(&ok);
     if (ok && limits.Holds(v))
         return v;
-    Text2Buffer(QStringLiteral("*WARNING: Invalid setting %1=\"%2\", %3 used instead")
-                    .arg(key, text, MMisc::Str(fallback).trimmed()) +
-                MMisc::NewLine());
-    return fallback;
+    platform::dialogs().MsgBox(QStringLiteral("%1 must be a whole number from %2 to %3 !")
+                                   .arg(QLatin1String(label))
+                                   .arg(limits.Min)
+                                   .arg(limits.Max),
+                               platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    box.Text = QString::number(inForce);
+    return std::nullopt;
 }
 
 } // namespace
@@ -39,6 +47,7 @@ void FComPort::BuildLists() {
     DPortNumber.Clear();
     for (int n = 1; n <= MPreferences::ComPorts - 1; ++n)
         DPortNumber.AddItem(QStringLiteral("COM%1").arg(n));
+    RefreshPortDevices();
     DBaudrate.Clear();
     for (int32_t rate : BaudRates)
         DBaudrate.AddItem(QString::number(rate));
@@ -95,6 +104,8 @@ void FComPort::get_preferences() {
     if (DBaudrate.Items.isEmpty())
         BuildLists();
     SanitizeSettings();
+    platform::ports::Map(MPreferences::Port, MPreferences::PortDevice);
+    RefreshPortDevices();
 
     DPortNumber.ListIndex = MPreferences::Port - 1 < DPortNumber.Items.size() ? MPreferences::Port - 1 : -1;
     DParity.ListIndex = MPreferences::Parity;
@@ -135,8 +146,38 @@ QString FComPort::CSettings() const {
 }
 
 void FComPort::DPortNumber_LostFocus() {
-    if (DPortNumber.ListIndex >= 0)
+    if (DPortNumber.ListIndex >= 0) {
         MPreferences::Port = int16_t(DPortNumber.ListIndex + 1);
+        MPreferences::PortDevice = platform::ports::Mapped(MPreferences::Port);
+    }
+}
+
+void FComPort::RefreshPortDevices() {
+    PortDevices.clear();
+    for (int n = 1; n <= DPortNumber.Items.size(); ++n)
+        PortDevices << platform::ports::DeviceName(n);
+    OtherDevices.clear();
+    for (const platform::ports::SerialDevice &d : platform::ports::Devices())
+        if (!PortDevices.contains(d.path) && !PortDevices.contains(d.location))
+            OtherDevices << d;
+}
+
+void FComPort::ChooseDevice(int index) {
+    if (index < 0 || index >= OtherDevices.size())
+        return;
+    const QString device = OtherDevices[index].path;
+    const int port = platform::ports::Assign(device, int(DPortNumber.Items.size()));
+    if (port < 1) {
+        platform::dialogs().MsgBox(QStringLiteral("Every port number up to COM%1 opens a device already: no "
+                                                  "port number left for %2 !")
+                                       .arg(DPortNumber.Items.size())
+                                       .arg(device),
+                                   platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+        return;
+    }
+    RefreshPortDevices();
+    DPortNumber.ListIndex = port - 1;
+    DPortNumber_LostFocus();
 }
 
 void FComPort::DBaudrate_LostFocus() {
@@ -176,10 +217,22 @@ void FComPort::Hide() {
 }
 
 void FComPort::BOk_Click() {
-    MPreferences::Timeout = WholeNumber(QStringLiteral("TIMEOUT"), TTimeout.Text, 2000, MPreferences::TimeLimitLimits);
-    MPreferences::ConnectTimeout =
-        WholeNumber(QStringLiteral("CONNECTTIMEOUT"), TConnectTimeout.Text, 100, MPreferences::TimeLimitLimits);
-    MPreferences::ConnectRetry = WholeNumber(QStringLiteral("CONNECTRETRY"), TConnectRetry.Text, 10, MPreferences::ConnectRetryLimits);
+    // A refused box keeps the dialog open, stores none of the three and
+    // shows the value in force again.
+    const auto timeout = WholeNumber(TTimeout, "Timeout", MPreferences::Timeout, MPreferences::TimeLimitLimits);
+    if (!timeout)
+        return;
+    const auto connectTimeout =
+        WholeNumber(TConnectTimeout, "Connect-Timeout", MPreferences::ConnectTimeout, MPreferences::TimeLimitLimits);
+    if (!connectTimeout)
+        return;
+    const auto connectRetry =
+        WholeNumber(TConnectRetry, "Connect-Retries", MPreferences::ConnectRetry, MPreferences::ConnectRetryLimits);
+    if (!connectRetry)
+        return;
+    MPreferences::Timeout = *timeout;
+    MPreferences::ConnectTimeout = *connectTimeout;
+    MPreferences::ConnectRetry = *connectRetry;
     Hide();
     WhenIdle([this] {
         if (XSerialInterface.PortOpen())

@@ -1,5 +1,7 @@
 #include "platform/XSerialInterface.h"
 
+#include "platform/PortMap.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -202,19 +204,7 @@ void XSerialInterface::setBackend(std::unique_ptr<SerialBackend> backend) {
     warned_.clear();
 }
 
-QString XSerialInterface::DeviceName(int port) {
-    if (port < 1)
-        return QString();
-    const QByteArray key = "TAMRIK_COM" + QByteArray::number(port);
-    const QString fromEnv = qEnvironmentVariable(key.constData());
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(port);
-#else
-    return QStringLiteral("/dev/ttyS%1").arg(port - 1);
-#endif
-}
+QString XSerialInterface::DeviceName(int port) { return ports::DeviceName(port); }
 
 bool XSerialInterface::ParseSettings(const QString &text, LineSettings &out) {
     QString compact = text;

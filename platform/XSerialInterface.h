@@ -72,8 +72,9 @@ public:
     void setBackend(std::unique_ptr<SerialBackend> backend);
     SerialBackend *backend() const { return backend_.get(); }
 
-    // The device that port number n names: TAMRIK_COM<n> when set, else COM<n>
-    // on Windows and /dev/ttyS<n-1> elsewhere. Empty for a number below 1.
+    // The device that port number n names (platform/PortMap.h): TAMRIK_COM<n>
+    // when set, else the device mapped to n, else COM<n> on Windows and
+    // /dev/ttyS<n-1> elsewhere. Empty for a number below 1.
     static QString DeviceName(int port);
     // " 9600,n, 8, 1" and the like: blanks ignored. False for text that no
     // port can take.

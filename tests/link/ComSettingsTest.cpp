@@ -2,8 +2,10 @@
 // the fill step that configures and opens the port, OK and Cancel, and what
 // the serial control makes of port numbers, settings texts and refusals.
 #include "core/MKernel.h"
+#include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MPreferencesFile.h"
+#include "platform/PortMap.h"
 #include "platform/SerialPipe.h"
 #include "tests/link/ScriptedPeer.h"
 
@@ -11,6 +13,7 @@
 
 using namespace testing_support;
 using platform::SerialError;
+using platform::ports::SerialDevice;
 
 class ComSettings : public LinkTest {
 protected:
@@ -19,9 +22,27 @@ protected:
         port().XSerialInterface.setPortOpen(false);
     }
     void TearDown() override {
+        qunsetenv("TAMRIK_COM2");
         qunsetenv("TAMRIK_COM3");
         LinkTest::TearDown();
     }
+    // A machine with an on-board port, a USB adapter with a stable name and
+    // a USB modem.
+    static void ThreeDevices() {
+        platform::ports::SetDeviceSource([] {
+            return QList<SerialDevice>{{"/dev/ttyS0", "/dev/ttyS0", "16550A", false},
+                                       {Ftdi, "/dev/ttyUSB0", "FT232R USB UART", true},
+                                       {"/dev/ttyACM0", "/dev/ttyACM0", "CDC modem", true}};
+        });
+    }
+    static int Offered(const QString &path) {
+        const auto &others = port().OtherDevices;
+        for (int i = 0; i < others.size(); ++i)
+            if (others[i].path == path)
+                return i;
+        return -1;
+    }
+    static constexpr const char *Ftdi = "/dev/serial/by-id/usb-FTDI_FT232R_A1B2-if00-port0";
 };
 
 TEST_F(ComSettings, PortListFollowsComPorts) {
@@ -131,20 +152,58 @@ TEST_F(ComSettings, OkWhileNotConnectedReconfiguresThePortAndStoresTheLimits) {
     port().DStopbits.ListIndex = 1;
     port().DStopbits_Click();
     port().TTimeout.Text = "1500";
-    port().TConnectTimeout.Text = "abc";
-    port().TConnectRetry.Text = "0";   // no try at all is no setting
+    port().TConnectTimeout.Text = " 250 ";
+    port().TConnectRetry.Text = "3";
     view.calls.clear();
     port().BOk_Click();
     EXPECT_FALSE(port().Visible);
     EXPECT_EQ(pipe_->settings().baud, 115200);
     EXPECT_EQ(pipe_->settings().stopBits, 2);
     EXPECT_EQ(MPreferences::Timeout, 1500);
-    EXPECT_EQ(MPreferences::ConnectTimeout, 100);
-    EXPECT_TRUE(Terminal().contains("*WARNING: Invalid setting CONNECTTIMEOUT=\"abc\", 100 used instead"));
-    EXPECT_EQ(MPreferences::ConnectRetry, 10);
-    EXPECT_TRUE(Terminal().contains("*WARNING: Invalid setting CONNECTRETRY=\"0\", 10 used instead"));
+    EXPECT_EQ(MPreferences::ConnectTimeout, 250);
+    EXPECT_EQ(MPreferences::ConnectRetry, 3);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_TRUE(port().XSerialInterface.PortOpen());
     EXPECT_EQ(view.calls, QStringList{"RefreshStatus"});
+}
+
+TEST_F(ComSettings, ATimeLimitBoxWithoutAUsableNumberIsRefusedAndKeepsItsValue) {
+    struct Case { const char *name; TextControl FComPort::*box; const char *text; const char *message; };
+    const Case cases[] = {
+        {"letters", &FComPort::TTimeout, "abc", "Timeout must be a whole number from 1 to 600000 !"},
+        {"empty", &FComPort::TTimeout, "", "Timeout must be a whole number from 1 to 600000 !"},
+        {"a fraction", &FComPort::TConnectTimeout, "12.5", "Connect-Timeout must be a whole number from 1 to 600000 !"},
+        {"past the limit", &FComPort::TConnectTimeout, "600001", "Connect-Timeout must be a whole number from 1 to 600000 !"},
+        {"no try at all", &FComPort::TConnectRetry, "0", "Connect-Retries must be a whole number from 1 to 10000 !"},
+        {"negative", &FComPort::TConnectRetry, "-4", "Connect-Retries must be a whole number from 1 to 10000 !"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MPreferences::Timeout = 2000;
+        MPreferences::ConnectTimeout = 100;
+        MPreferences::ConnectRetry = 10;
+        MPreferences::Baudrate = 9600;
+        port().initialize();
+        port().Visible = true;
+        port().DBaudrate.ListIndex = 9;   // stored at once, reaches the port only with an OK that passes
+        port().DBaudrate_LostFocus();
+        port().TTimeout.Text = "1500";
+        port().TConnectTimeout.Text = "250";
+        port().TConnectRetry.Text = "3";
+        (port().*c.box).Text = QString::fromLatin1(c.text);
+        dialogs.shown.clear();
+        view.calls.clear();
+        port().BOk_Click();
+        EXPECT_EQ(dialogs.shown, QStringList{QString::fromLatin1(c.message)});
+        EXPECT_TRUE(port().Visible);
+        EXPECT_EQ(pipe_->settings().baud, 9600);
+        EXPECT_TRUE(view.calls.isEmpty());
+        const int32_t kept = c.box == &FComPort::TTimeout ? 2000 : c.box == &FComPort::TConnectTimeout ? 100 : 10;
+        EXPECT_EQ((port().*c.box).Text, QString::number(kept));
+        EXPECT_EQ(MPreferences::Timeout, 2000);   // none of the three stored
+        EXPECT_EQ(MPreferences::ConnectTimeout, 100);
+        EXPECT_EQ(MPreferences::ConnectRetry, 10);
+    }
 }
 
 TEST_F(ComSettings, OkWithAPortThatCannotOpenSaysSoAndDoesNotRefresh) {
@@ -228,4 +287,84 @@ TEST_F(ComSettings, ReconfiguringDuringAFrameWaitsUntilTheFrameEnds) {
     EXPECT_EQ(port().Cmd_Einit(), 0);
     EXPECT_EQ(pipe_->settings().baud, 19200);
     EXPECT_TRUE(port().XSerialInterface.PortOpen());
+}
+
+TEST_F(ComSettings, ThePortListNamesEachNumbersDeviceAndOffersTheDevicesNoneOpens) {
+    ThreeDevices();
+    qputenv("TAMRIK_COM2", "/dev/ttyACM0");
+    port().initialize();
+    ASSERT_EQ(port().PortDevices.size(), 15);
+    EXPECT_EQ(port().PortDevices[0], "/dev/ttyS0");
+    EXPECT_EQ(port().PortDevices[1], "/dev/ttyACM0");
+    EXPECT_EQ(port().PortDevices[2], "/dev/ttyS2");
+    ASSERT_EQ(port().OtherDevices.size(), 1);
+    EXPECT_EQ(port().OtherDevices[0].location, "/dev/ttyUSB0");
+
+    qunsetenv("TAMRIK_COM2");
+    const QList<SerialDevice> all = platform::ports::Devices();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].location, "/dev/ttyACM0");   // USB first, by name
+    EXPECT_EQ(all[1].location, "/dev/ttyUSB0");
+    EXPECT_EQ(all[2].location, "/dev/ttyS0");
+}
+
+TEST_F(ComSettings, AChosenDeviceTakesTheFirstFreeNumberAndOkOpensIt) {
+    ThreeDevices();
+    qputenv("TAMRIK_COM2", "/dev/ttyACM0");   // the environment's number is never given away
+    port().initialize();
+    port().Visible = true;
+    port().ChooseDevice(Offered(Ftdi));
+    EXPECT_EQ(MPreferences::Port, 3);   // COM1 opens a device that exists
+    EXPECT_EQ(MPreferences::PortDevice, Ftdi);
+    EXPECT_EQ(port().DPortNumber.ListIndex, 2);
+    EXPECT_EQ(port().PortDevices[2], Ftdi);
+    EXPECT_TRUE(port().OtherDevices.isEmpty());
+    EXPECT_EQ(pipe_->device(), "/dev/ttyS0");   // chosen, not yet in force
+    port().BOk_Click();
+    EXPECT_EQ(pipe_->device(), Ftdi);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // Back to a plain number: nothing of the device is kept for it.
+    port().DPortNumber.ListIndex = 0;
+    port().DPortNumber_LostFocus();
+    EXPECT_EQ(MPreferences::Port, 1);
+    EXPECT_TRUE(MPreferences::PortDevice.isEmpty());
+}
+
+TEST_F(ComSettings, TheChosenDeviceIsWrittenWithItsNumberAndMappedAgainWhenRead) {
+    ThreeDevices();
+    port().initialize();
+    port().ChooseDevice(Offered(Ftdi));
+    ASSERT_EQ(MPreferences::Port, 2);
+    ASSERT_TRUE(MPreferences::WritePreferences(MMisc::AppPath("t.ini")));
+    EXPECT_TRUE(ReadFile("t.ini").contains(QByteArray("PORT=COM2\r\nPORTDEVICE=") + Ftdi + "\r\n"));
+
+    // As after a restart: no mapping yet, the file brings it.
+    platform::ports::ClearMap();
+    MPreferences::ResetSettings();
+    FComPort::FollowPreferences();
+    MPreferences::ReadPreferences("t.ini");
+    EXPECT_EQ(MPreferences::Port, 2);
+    EXPECT_EQ(pipe_->device(), Ftdi);
+
+    // A file that names only the number opens the number's own device.
+    WriteFile("plain.ini", "[Communication]\nPORT=COM2\n");
+    MPreferences::ReadPreferences("plain.ini");
+    EXPECT_EQ(pipe_->device(), "/dev/ttyS1");
+    EXPECT_TRUE(platform::ports::Mapped(2).isEmpty());
+}
+
+TEST_F(ComSettings, ADeviceWithoutAFreeNumberIsRefusedWithAMessage) {
+    platform::ports::SetDeviceSource([] {
+        return QList<SerialDevice>{{"/dev/ttyS0", "/dev/ttyS0", "", false},
+                                   {"/dev/ttyS1", "/dev/ttyS1", "", false},
+                                   {"/dev/ttyUSB0", "/dev/ttyUSB0", "", true}};
+    });
+    MPreferences::ComPorts = 3;   // COM1 and COM2 only
+    port().initialize();
+    port().ChooseDevice(Offered("/dev/ttyUSB0"));
+    EXPECT_EQ(dialogs.shown, QStringList{"Every port number up to COM2 opens a device already: no port number "
+                                         "left for /dev/ttyUSB0 !"});
+    EXPECT_EQ(MPreferences::Port, 1);
+    EXPECT_TRUE(MPreferences::PortDevice.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "core/MPreferencesFile.h"
 #include "core/MSelections.h"
 #include "core/TerminalLog.h"
+#include "platform/PortMap.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,9 @@ void TamrikTest::SetUp() {
     MSelections::ClearSelections();
     TerminalLog::instance().ClearTerminal();
     MPreferences::SetPreferencesApplied(nullptr);
+    // No test sees the machine's serial devices or an earlier test's mapping.
+    platform::ports::ClearMap();
+    platform::ports::SetDeviceSource([] { return QList<platform::ports::SerialDevice>{}; });
     pipe_ = portSetUp ? portSetUp() : nullptr;
     view.calls.clear();
 }
