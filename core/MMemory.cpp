@@ -1,5 +1,7 @@
 #include "core/MMemory.h"
 
+#include "core/MSelections.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -163,6 +165,22 @@ RunView ViewRun(int32_t address, int64_t count) {
         return {{Zeros.data(), n}, {Zeros.data(), n}};
     const size_t offset = size_t(address % SegmentSize);
     return {{s->Data.get() + offset, n}, {s->Flags.get() + offset, n}};
+}
+
+struct ScratchImage::Kept {
+    std::array<MemSegment, SegmentCount> segments;
+    MSelections::Selections selections;
+};
+
+ScratchImage::ScratchImage() : kept_(std::make_unique<Kept>()) {
+    std::swap(kept_->segments, MemoryImage);
+    kept_->selections = MSelections::SelectionList;
+    MSelections::ClearSelections();
+}
+
+ScratchImage::~ScratchImage() {
+    std::swap(kept_->segments, MemoryImage);
+    MSelections::SelectionList = kept_->selections;
 }
 
 } // namespace MMemory

@@ -4,6 +4,7 @@
 // first write. Reading a segment never written allocates nothing: it reads
 // as zeros.
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace MMemory {
@@ -50,5 +51,20 @@ struct RunView {
     std::span<const uint8_t> flags;
 };
 RunView ViewRun(int32_t address, int64_t count);
+
+// While one lives, readers work on an empty image and selection list of their
+// own; the user's image and selections come back untouched when it ends.
+// For asking what a file holds without loading it.
+class ScratchImage {
+public:
+    ScratchImage();
+    ~ScratchImage();
+    ScratchImage(const ScratchImage &) = delete;
+    ScratchImage &operator=(const ScratchImage &) = delete;
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+};
 
 } // namespace MMemory

@@ -192,9 +192,9 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
              dialogs.msgAnswers = {platform::MsgResult::Cancel};
          },
          [this] { return dialogs.shown.contains("Communication from ASC0 to ASC1 !"); }},
-        {{"USettingsInterface"}, none, box("The communication settings dialog")},
-        {{"USettingsTerminal"}, none, box("The terminal settings dialog")},
-        {{"USettingsKernel"}, none, box("The kernel dialog")},
+        {{"USettingsInterface"}, closeModal, modal("FComPort")},
+        {{"USettingsTerminal"}, closeModal, modal("FTerminalSettings")},
+        {{"USettingsKernel"}, closeModal, modal("FKernel")},
         {{"USettingsFrontend"}, closeModal, modal("FFrontendSettings")},
         {{"UScriptSelectUserScript"}, closeModal, modal("FAssignScript")},
         {{"BSelectCommand"}, none,

@@ -11,7 +11,6 @@
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
 #include "flash/MProgram.h"
-#include "link/FComPort.h"
 #include "link/MConnect.h"
 #include "link/MResetConfig.h"
 #include "link/MSfrAccess.h"
@@ -34,6 +33,7 @@
 #include "ui/widgets/FormScale.h"
 #include "ui/widgets/TMemView.h"
 #include "ui/widgets/ToolbarIcons.h"
+#include "ui/widgets/LinkDialogs.h"
 #include "ui/widgets/ReportDialogs.h"
 
 #include <QApplication>
@@ -658,12 +658,9 @@ void FTamrik::Run(const QString &name) {
         a.insert("BUnlock", flash("The flash dialog", true));
         a.insert("BASC02ASC1", {true, [](FTamrik &) { MCommands::SwitchToAsc1(); }});
 
-        a.insert("USettingsInterface", {false, [](FTamrik &) {
-                                            FComPort::instance().get_preferences();
-                                            NotYetAvailable(QStringLiteral("The communication settings dialog"));
-                                        }});
-        a.insert("USettingsTerminal", dialog("The terminal settings dialog"));
-        a.insert("USettingsKernel", dialog("The kernel dialog"));
+        a.insert("USettingsInterface", {false, [](FTamrik &) { FComPortDialog::instance().Open(); }});
+        a.insert("USettingsTerminal", {false, [](FTamrik &) { FTerminalSettingsDialog::instance().Open(); }});
+        a.insert("USettingsKernel", {false, [](FTamrik &) { FKernelDialog::instance().Open(); }});
         a.insert("USettingsFrontend", {false, [](FTamrik &) { FFrontendSettingsDialog::instance().Open(); }});
         a.insert("UScriptExecute", {false, [](FTamrik &w) {
                                         if (!MOperationGuard::RefuseWhileRunning())
