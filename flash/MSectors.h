@@ -4,10 +4,10 @@
 // one loads the unit's driver when another one is in target RAM and logs
 // its own success or failure line.
 //
-// Results: 0 done; -1 the driver could not be loaded; -2 the call failed,
-// the driver answered a failure, or the sector or status word is not one
-// of the unit's; -100 not connected; -101 the kernel lacks WRITEBLOCK or
-// CALL.
+// Results: 0 done; -1 the driver could not be loaded or another exchange
+// holds the link; -2 the call failed, the driver answered a failure, or
+// the sector or status word is not one of the unit's; -100 not connected;
+// -101 the kernel lacks WRITEBLOCK or CALL.
 #include <QString>
 #include <cstdint>
 

@@ -137,18 +137,20 @@ template <typename Operation> void EverySector(CommandCall &c, Operation operati
 }
 
 // _loadasb_byte and _loadasb_word: a variable, the random word or a
-// hexadecimal value up to `limit`, then the count (0x80 when absent).
-void LoadAsb(CommandCall &c, const QLatin1String &random, int16_t randomMode, int16_t valueMode, int32_t limit) {
+// hexadecimal byte (word), then the count (0x80 when absent).
+void LoadAsb(CommandCall &c, bool word) {
     const ParamAnalysisRecord &a = c.arg(0);
-    int16_t mode = valueMode;
+    int16_t mode = word ? MFlash::AsbWord : MFlash::AsbByte;
     int32_t data = 0;
     if (a.IsVariable)
         data = MVariables::ScriptVariables[size_t(a.VariableIndex)];
-    else if (c.text(0).toUpper() == random)
-        mode = randomMode;
+    else if (c.text(0).toUpper() == (word ? QLatin1String("RND16") : QLatin1String("RND8")))
+        mode = word ? MFlash::AsbRandomWords : MFlash::AsbRandomPairs;
+    else if (word ? a.IsHex16 : a.IsHex8)
+        data = word ? a.Hex16Value : a.Hex8Value;
     else
-        data = limit == 0xFF ? (a.IsHex8 ? a.Hex8Value : -1) : (a.IsHex16 ? a.Hex16Value : -1);
-    if (data < 0 || data > limit) {
+        data = -1;
+    if (data < 0 || data > (word ? 0xFFFF : 0xFF)) {
         Reject(c);
         return;
     }
@@ -225,12 +227,8 @@ void DumpModify(CommandCall &c) {
 
 void DownloadToAsb(CommandCall &c) { c.handlerResult = MFlash::WriteAsbPage(MFlash::AsbFromSelection, 0, 0); }
 
-void LoadAsbByte(CommandCall &c) {
-    LoadAsb(c, QLatin1String("RND8"), MFlash::AsbRandomPairs, MFlash::AsbByte, 0xFF);
-}
+void LoadAsbByte(CommandCall &c) { LoadAsb(c, false); }
 
-void LoadAsbWord(CommandCall &c) {
-    LoadAsb(c, QLatin1String("RND16"), MFlash::AsbRandomWords, MFlash::AsbWord, 0xFFFF);
-}
+void LoadAsbWord(CommandCall &c) { LoadAsb(c, true); }
 
 } // namespace MCommands::Shell
