@@ -6,9 +6,12 @@
 // its own; unpaced it prints the cost of the frames themselves, the median
 // of a few rounds.
 //   tamrik-bench-link [--pipe] [--kline] [--unpaced] [--rounds 5] [--baud 115200] [--kib 256]
-//                     [--turnaround-us 0]
+//                     [--turnaround-us 0] [--realtime]
 // Default: over a pseudo-terminal through QSerialPort, as the program talks
-// to a port; --pipe uses the in-memory back end instead.
+// to a port; --pipe uses the in-memory back end instead. On a loaded machine
+// the line waits for the threads and the pseudo-terminal's kernel worker to
+// be scheduled; --realtime runs the program's and the board's threads at a
+// real-time priority, so that with --pipe what is left is the program's.
 #include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
@@ -28,8 +31,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace {
@@ -39,6 +45,15 @@ double threadCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The calling thread at a real-time priority; false when the system refuses.
+// The threads only ever block in the event loop: they take no core from
+// anyone, they are only woken first.
+bool RealTime() {
+    sched_param p{};
+    p.sched_priority = 10;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
 }
 
 // Bytes on the wire for one block write, both directions one after the
@@ -56,10 +71,11 @@ struct Run {
 // counted as the program's.
 class Board {
 public:
-    explicit Board(const sim::SimOptions &o) {
+    Board(const sim::SimOptions &o, bool realTime) {
         context_.moveToThread(&thread_);
         thread_.start();
         onBoard([&] {
+            realTime_ = realTime && RealTime();
             target_ = std::make_unique<sim::SimTarget>(o);
             server_ = std::make_unique<sim::PtyServer>(*target_);
         });
@@ -81,12 +97,14 @@ public:
     }
     sim::SimTarget &target() { return *target_; }
     sim::PtyServer &server() { return *server_; }
+    bool realTime() const { return realTime_; }
 
 private:
     QObject context_;   // lives in the thread; the thread has ended when it goes
     QThread thread_;
     std::unique_ptr<sim::SimTarget> target_;
     std::unique_ptr<sim::PtyServer> server_;
+    bool realTime_ = false;
 };
 
 template <typename Op>
@@ -123,6 +141,7 @@ int main(int argc, char **argv) {
         {QStringLiteral("kib"), QStringLiteral("KiB to download (default 256)."), QStringLiteral("n"), QStringLiteral("256")},
         {QStringLiteral("turnaround-us"), QStringLiteral("Target's answer delay (default 0)."), QStringLiteral("us"),
          QStringLiteral("0")},
+        {QStringLiteral("realtime"), QStringLiteral("Program and board threads at a real-time priority.")},
     });
     parser.process(app);
     const bool pipe = parser.isSet(QStringLiteral("pipe")), kline = parser.isSet(QStringLiteral("kline"));
@@ -140,7 +159,12 @@ int main(int argc, char **argv) {
     o.kline = kline;
     o.pacedBaud = unpaced ? 0 : baud;
     o.turnaroundUs = parser.value(QStringLiteral("turnaround-us")).toInt();
-    Board board(o);
+    const bool realTime = parser.isSet(QStringLiteral("realtime"));
+    Board board(o, realTime);
+    if (realTime && !(RealTime() && board.realTime())) {
+        std::fprintf(stderr, "tamrik-bench-link: no real-time priority here\n");
+        return 1;
+    }
     sim::SimTarget &target = board.target();
     sim::PtyServer &server = board.server();
 
@@ -190,7 +214,7 @@ int main(int argc, char **argv) {
     MSelections::AddSelection(base, base + total - 1);
 
     const char *link = kline ? "K-line" : "RS232";
-    const char *over = pipe ? "the pipe" : "a pseudo-terminal";
+    const std::string over = std::string(pipe ? "the pipe" : "a pseudo-terminal") + (realTime ? ", real-time threads" : "");
     // The target's memory is read once its thread has nothing to do.
     const auto differing = [&] {
         int n = 0;
@@ -213,7 +237,7 @@ int main(int argc, char **argv) {
             const int lost = differing();
             failed = failed || downs.back().result != 0 || ups.back().result != 0 || wrong != 0 || lost != 0;
         }
-        std::printf("%s over %s, unpaced: %d bytes in %d-byte blocks, median of %d rounds\n", link, over, int(total),
+        std::printf("%s over %s, unpaced: %d bytes in %d-byte blocks, median of %d rounds\n", link, over.c_str(), int(total),
                     int(block), rounds);
         for (const auto &[name, r] : {std::pair{"download", Median(downs)}, std::pair{"upload", Median(ups)}})
             std::printf("%-8s %8.1f ms, %8.1f KB/s, CPU %.1f %% of the wall time (board %.1f %%)\n", name,
@@ -227,7 +251,7 @@ int main(int argc, char **argv) {
         const double line = baud / 10.0, rate = total / down.seconds;
         const double limit = double(total) / double(total + int64_t(blocks) * FrameOverhead);
         std::printf("%s over %s at %d Bd, turnaround %d us: DownloadSelection of %d bytes in %d-byte blocks, %.2f s\n",
-                    link, over, baud, o.turnaroundUs, int(total), int(block), down.seconds);
+                    link, over.c_str(), baud, o.turnaroundUs, int(total), int(block), down.seconds);
         std::printf("payload %.0f bytes/s = %.2f %% of the line rate (%.0f bytes/s)\n", rate, 100.0 * rate / line, line);
         std::printf("protocol limit %d wire bytes per %d-byte block = %.2f %%; reached %.2f %% of it\n",
                     int(block + FrameOverhead), int(block), 100.0 * limit, 100.0 * rate / line / limit);
