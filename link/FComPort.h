@@ -191,7 +191,7 @@ private:
     void SanitizeSettings();
     void SendAddress(int32_t address);
     void SendWord(int32_t value);
-    void SendTogether(QByteArray bytes);
+    void SendTogether(QByteArray bytes, bool answered);
     int16_t ShortFrame(uint8_t command, int32_t limit, const std::function<void()> &parameters = {});
     static int32_t ImageWord(int32_t address);
     // `ok`, when given, tells whether every frame of it succeeded.

@@ -115,18 +115,26 @@ void FComPort::SendWord(int32_t value) {
 }
 
 // Bytes that single sends would put on the wire one after another, in one
-// send: on K-line one wait for all their echoes instead of a wait for each.
-// Only for bytes the monitor answers nothing to before the last has reached
-// it: then an echo that does not come costs the one limit, as it cost its
-// own wait, and no answer can be taken for it. A KLINE other than 0 and 1
-// waits for the echo of no single send, so these too go out one by one.
-void FComPort::SendTogether(QByteArray bytes) {
-    if (MPreferences::KLine == 0 || MPreferences::KLine == 1) {
-        SSSendN(bytes, int32_t(bytes.size()));
+// send: on K-line one wait for all their echoes instead of a wait for each,
+// so an echo that does not come costs the one limit, as it cost its own
+// wait. When the monitor answers the moment the last byte reaches it
+// (`answered`), a lost echo before it would be made up by the first byte of
+// the answer: on K-line that byte then goes out alone, once the others have
+// echoed. A KLINE other than 0 and 1 waits for the echo of no single send,
+// so there they all go out one by one.
+void FComPort::SendTogether(QByteArray bytes, bool answered) {
+    if (MPreferences::KLine != 0 && MPreferences::KLine != 1) {
+        for (const char b : std::as_const(bytes))
+            SSSend(uint8_t(b));
         return;
     }
-    for (const char b : std::as_const(bytes))
-        SSSend(uint8_t(b));
+    const bool lastAlone = answered && MPreferences::KLine == 1 && bytes.size() > 1;
+    const char last = bytes.back();
+    if (lastAlone)
+        bytes.chop(1);
+    SSSendN(bytes, int32_t(bytes.size()));
+    if (lastAlone)
+        SSSend(uint8_t(last));
 }
 
 int32_t FComPort::ImageWord(int32_t address) {
@@ -259,7 +267,7 @@ int16_t FComPort::Cmd_Write(int32_t adr, int32_t length) {
         Frame frame(*this, MPreferences::MessageBytes.C_WRITE_BLOCK);
         // The monitor answers nothing before the data: address and length
         // go out together.
-        SendTogether(BlockHeader(adr, length));
+        SendTogether(BlockHeader(adr, length), false);
         QByteArray data(length, Qt::Uninitialized);
         MMemory::GetBytes(adr, {reinterpret_cast<uint8_t *>(data.data()), size_t(length)});
         breakpointTable().PatchOutgoing(adr, data);
@@ -283,13 +291,7 @@ int16_t FComPort::Cmd_Read(int32_t adr, int32_t length) {
     bool stored = false, confirmed;
     {
         Frame frame(*this, MPreferences::MessageBytes.C_READ_BLOCK);
-        // The monitor answers the moment the last length byte reaches it:
-        // sent with the others, a lost echo before it would be made up by
-        // the first data byte and the block would come one byte short. So
-        // that byte goes out alone, once the other four have echoed.
-        const QByteArray header = BlockHeader(adr, length);
-        SendTogether(header.first(4));
-        SSSend(uint8_t(header[4]));
+        SendTogether(BlockHeader(adr, length), true);   // the data follows the length at once
         QByteArray data;
         uint8_t checksum = 0;
         if (SSReceiveN(data, length, MPreferences::Timeout) != 0) {
