@@ -5,6 +5,7 @@
 #include "core/MainView.h"
 #include "core/TerminalLog.h"
 #include "platform/Platform.h"
+#include "ui/FFileLoad.h"
 
 #include <QProcess>
 
@@ -39,12 +40,7 @@ void AssignScript::BSearch_Click(int row) {
     if (row < 0 || row >= Rows)
         return;
     searchRow_ = row;
-    platform::FileChoice choice;
-    choice.caption = QStringLiteral("Assign script");
-    choice.folder = MPreferences::LoadSlot[2].LoadFolder;
-    choice.filters = QStringList{QStringLiteral("Script files (*.scm)"), QStringLiteral("All Files (*.*)")};
-    if (platform::fileChooser().OpenFile(choice))
-        AssignNew(choice.fileName);
+    FFileLoad::Open(FFileLoad::UserScript, [this](const QString &path) { AssignNew(path); });
 }
 
 QStringList AssignScript::EditorCommand(const QString &path) {

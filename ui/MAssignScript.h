@@ -16,8 +16,9 @@ public:
     // The chosen file goes into the row of the last search, and its name
     // without the folder replaces the row's name.
     void AssignNew(const QString &filename);
-    // Remembers the row and browses for its script; a file chosen goes in
-    // through AssignNew.
+    // Remembers the row and browses for its script in the open-file dialog
+    // (the folder scripts to run open in); a file chosen goes in through
+    // AssignNew.
     void BSearch_Click(int row);
     // Opens the row's file in the user's editor; an empty row does nothing.
     void BEdit_Click(int row);

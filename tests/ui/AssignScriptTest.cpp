@@ -6,7 +6,10 @@
 #include "platform/Platform.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/TestSupport.h"
+#include "ui/FFileLoad.h"
 #include "ui/MAssignScript.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -121,16 +124,20 @@ TEST_F(AssignScriptRows, TheFirstMissingFileIsReportedAndNothingIsStored) {
 TEST_F(AssignScriptRows, TheSearchedRowTakesThePathAndItsFileName) {
     dialog.TName[3] = "typed";
     dialog.TFilename[3] = "old.scm";
-    LoadSlot[2].LoadFolder = ProgramDir();
-    files.answers = {QStringLiteral("/work/scripts/flash all.scm")};
+    const QString chosen = WriteFile("scripts/flash all.scm", "");
+    files.answers = {chosen};
     dialog.BSearch_Click(3);
     EXPECT_EQ(dialog.SearchRow(), 3);
-    EXPECT_EQ(dialog.TFilename[3], "/work/scripts/flash all.scm");
+    EXPECT_EQ(dialog.TFilename[3], chosen);
     EXPECT_EQ(dialog.TName[3], "flash all.scm");
     ASSERT_EQ(files.asked.size(), 1);
     EXPECT_EQ(files.asked[0].caption, "Assign script");
-    EXPECT_EQ(files.asked[0].folder, ProgramDir());
-    EXPECT_EQ(files.asked[0].filters, (QStringList{"Script files (*.scm)", "All Files (*.*)"}));
+    // The scripts to run open where this one was found.
+    files.answers = {std::nullopt};
+    FFileLoad::Open(FFileLoad::ScriptToRun, [](const QString &) {});
+    ASSERT_EQ(files.asked.size(), 2);
+    EXPECT_EQ(QDir(files.asked[1].folder), QDir(ProgramDir() + "/scripts"));
+    EXPECT_TRUE(dialog.TFilename[0].isEmpty());   // a browse of another kind fills no row
 
     // Cancelled: the row stays as it was, and no other row changes.
     files.answers = {std::nullopt};
