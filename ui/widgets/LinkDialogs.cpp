@@ -110,7 +110,9 @@ FComPortDialog::FComPortDialog() {
         grid->addWidget(Label(this, l.label), row, 0);
         auto *withUnit = new QHBoxLayout;
         withUnit->addWidget(l.box);
-        withUnit->addWidget(Label(this, l.unit));
+        QLabel *unit = Label(this, l.unit);
+        unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("ms")));   // boxes of one width
+        withUnit->addWidget(unit);
         grid->addLayout(withUnit, row, 1);
         ++row;
     }
