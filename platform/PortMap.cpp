@@ -50,11 +50,13 @@ QList<SerialDevice> SystemDevices() {
     return devices;
 }
 
+QString FromEnvironment(int port) {
+    return port < 1 ? QString() : qEnvironmentVariable(("TAMRIK_COM" + QByteArray::number(port)).constData());
+}
+
 } // namespace
 
-bool NamedByEnvironment(int port) {
-    return port >= 1 && !qEnvironmentVariable(("TAMRIK_COM" + QByteArray::number(port)).constData()).isEmpty();
-}
+bool NamedByEnvironment(int port) { return !FromEnvironment(port).isEmpty(); }
 
 QString DefaultDevice(int port) {
     if (port < 1)
@@ -69,8 +71,9 @@ QString DefaultDevice(int port) {
 QString DeviceName(int port) {
     if (port < 1)
         return QString();
-    if (NamedByEnvironment(port))
-        return qEnvironmentVariable(("TAMRIK_COM" + QByteArray::number(port)).constData());
+    const QString named = FromEnvironment(port);
+    if (!named.isEmpty())
+        return named;
     const QString mapped = Mapped(port);
     return mapped.isEmpty() ? DefaultDevice(port) : mapped;
 }

@@ -114,6 +114,8 @@ FKernelEdit &FKernelEdit::instance() {
 
 void FKernelEdit::get_preferences(int16_t index) {
     KernelIndex = index;
+    if (!Editing())
+        return;
     const MKernel::KernelRecord &k = MKernel::Kernels[size_t(index)];
     TName = k.Name;
     TLoaderpath = k.LoaderPath;
@@ -125,8 +127,12 @@ void FKernelEdit::get_preferences(int16_t index) {
     RefreshFeatures();
 }
 
+bool FKernelEdit::Editing() const { return KernelIndex >= 0 && KernelIndex < MKernel::KernelCount; }
+
 void FKernelEdit::RefreshFeatures() {
     LFeatures.clear();
+    if (!Editing())
+        return;
     const MKernel::KernelRecord &k = MKernel::Kernels[size_t(KernelIndex)];
     for (int i = 0; i < k.FeatureCount && i < MKernel::MaxFeatures; ++i)
         LFeatures << k.Features[size_t(i)].Name;
@@ -135,6 +141,8 @@ void FKernelEdit::RefreshFeatures() {
 }
 
 void FKernelEdit::set_preferences() {
+    if (!Editing())
+        return;
     MKernel::KernelRecord &k = MKernel::Kernels[size_t(KernelIndex)];
     k.Name = TName;
     k.MonitorPath = TTamrikPath;
@@ -212,7 +220,7 @@ void FKernelEdit::BAddFeature_Click() {
 }
 
 bool FKernelEdit::RemoveSelectedFeature() {
-    if (FeatureIndex < 0 || FeatureIndex >= LFeatures.size())
+    if (!Editing() || FeatureIndex < 0 || FeatureIndex >= LFeatures.size())
         return false;
     MKernel::RemoveFeature(LFeatures[FeatureIndex], KernelIndex);
     return true;

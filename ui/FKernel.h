@@ -69,6 +69,8 @@ public:
     std::function<void()> ShowModal;
 
 private:
+    // A record of the catalogue is being edited (the index is in range).
+    bool Editing() const;
     bool RemoveSelectedFeature();
     // The chosen file's full path, or empty when the user cancelled.
     QString BrowseHexFile() const;
