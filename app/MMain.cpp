@@ -22,6 +22,7 @@
 #include "shell/MShellcommands.h"
 #include "shell/MVariables.h"
 #include "ui/FAbout.h"
+#include "ui/FDisassemble.h"
 #include "ui/FSaveAs.h"
 #include "ui/FSelectRange.h"
 #include "ui/MScaleForms.h"
@@ -83,6 +84,9 @@ int BatchStatus(bool saved) {
 }
 
 void CarryOutExit() {
+    // The debug window unloads: the target keeps no break patch in its code.
+    Step(QStringLiteral("RemoveBreakpoints"));
+    FDisassemble::instance().Form_Unload();
     Step(QStringLiteral("ClosePort"));
     if (FComPort::instance().XSerialInterface.PortOpen())
         FComPort::instance().XSerialInterface.setPortOpen(false);

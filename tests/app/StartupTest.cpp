@@ -241,7 +241,7 @@ TEST_F(Exit, ClosesThePortAndWritesBothFilesOnceInOrder) {
     EXPECT_TRUE(MExit::ExitRequested());
     RunUntilEnd();
     MCommands::ExitProgram();
-    EXPECT_EQ(steps, QStringList({"ClosePort", "WriteKernelFile", "WritePreferences", "EndProgram"}));
+    EXPECT_EQ(steps, QStringList({"RemoveBreakpoints", "ClosePort", "WriteKernelFile", "WritePreferences", "EndProgram"}));
     EXPECT_EQ(ends, QList<int>({0}));
     EXPECT_TRUE(QFile::exists(ProgramDir() + "/kernel.dat"));
 }
@@ -259,7 +259,7 @@ TEST_F(Exit, RequestDuringAWaitIsCarriedOutAfterTheOperationReturns) {
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_TRUE(ends.isEmpty());
     RunUntilEnd();
-    EXPECT_EQ(steps, QStringList({"ClosePort", "WriteKernelFile", "WritePreferences", "EndProgram"}));
+    EXPECT_EQ(steps, QStringList({"RemoveBreakpoints", "ClosePort", "WriteKernelFile", "WritePreferences", "EndProgram"}));
     EXPECT_EQ(ends.size(), 1);
 }
 
