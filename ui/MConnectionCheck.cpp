@@ -23,9 +23,10 @@ void ConnectionCheck::Start() { XCheckConnectionTimer.start(); }
 bool ConnectionCheck::WouldTest() {
     const FComPort &port = FComPort::instance();
     // A tick that arrives inside a wait belongs to an operation (or to the
-    // test of an earlier tick): the link is not idle then.
+    // test of an earlier tick): the link is not idle then. A closed port
+    // (the exit closes it before writing its files) has nothing to test.
     return MRunState::TargetState() == MRunState::Connected && MPreferences::CheckConnection != 0 &&
-           port.LockFlags == 0 && !MOperationGuard::Running() && platform::WaitDepth() == 0;
+           port.XSerialInterface.PortOpen() && port.LockFlags == 0 && !MOperationGuard::Running() && platform::WaitDepth() == 0;
 }
 
 void ConnectionCheck::Tick() {

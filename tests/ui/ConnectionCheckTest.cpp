@@ -53,16 +53,21 @@ TEST_F(ConnectionCheckTest, SilentWhileNotReadyOffOrBusy) {
         {"switched off", [] { MPreferences::CheckConnection = 0; }},
         {"a foreground command holds the link", [&] { port.LockFlags = 2; }},
         {"a test holds the link", [&] { port.LockFlags = 1; }},
+        // The program's exit closes the port before it writes its files.
+        {"the port is closed", [&] { port.XSerialInterface.setPortOpen(false); }},
     };
     for (const Case &c : cases) {
         MRunState::SetTargetState(MRunState::Connected);
         MPreferences::CheckConnection = 1;
         port.LockFlags = 0;
+        if (!port.XSerialInterface.PortOpen())
+            port.XSerialInterface.setPortOpen(true);
         c.make();
         check.Tick();
         EXPECT_EQ(Tests(), 0) << c.name;
     }
     port.LockFlags = 0;
+    port.XSerialInterface.setPortOpen(true);
     MRunState::SetTargetState(MRunState::Connected);
     {
         MOperationGuard::Scope operation;
@@ -74,6 +79,7 @@ TEST_F(ConnectionCheckTest, SilentWhileNotReadyOffOrBusy) {
     }
     EXPECT_EQ(Tests(), 0);
     EXPECT_TRUE(Terminal().isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(ConnectionCheckTest, SilentTargetIsReportedLostOnce) {
