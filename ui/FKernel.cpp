@@ -7,6 +7,7 @@
 #include "core/MainView.h"
 #include "files/MFiles.h"
 #include "platform/Platform.h"
+#include "ui/FFileLoad.h"
 
 namespace {
 
@@ -190,27 +191,15 @@ void FKernelEdit::TTamrikPath_LostFocus() {
     TEndAddress = MMisc::HexPad(highest, 6);
 }
 
-QString FKernelEdit::BrowseHexFile() const {
-    platform::FileChoice choice;
-    choice.caption = QStringLiteral("Load File");
-    choice.folder = MMisc::ProgramFolder();
-    choice.filters = {QStringLiteral("Intel hex files (*.hex *.h86)"), QStringLiteral("All Files (*)")};
-    choice.selectedFilter = choice.filters.first();
-    return platform::fileChooser().OpenFile(choice) ? choice.fileName : QString();
-}
-
 void FKernelEdit::BSearchLoader_Click() {
-    const QString file = BrowseHexFile();
-    if (!file.isEmpty())
-        TLoaderpath = file;
+    FFileLoad::Open(FFileLoad::KernelLoader, [this](const QString &file) { TLoaderpath = file; });
 }
 
 void FKernelEdit::BSearchTamrik_Click() {
-    const QString file = BrowseHexFile();
-    if (file.isEmpty())
-        return;
-    TTamrikPath = file;
-    TTamrikPath_LostFocus();
+    FFileLoad::Open(FFileLoad::KernelMonitor, [this](const QString &file) {
+        TTamrikPath = file;
+        TTamrikPath_LostFocus();
+    });
 }
 
 void FKernelEdit::BAddFeature_Click() {

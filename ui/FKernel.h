@@ -72,8 +72,6 @@ private:
     // A record of the catalogue is being edited (the index is in range).
     bool Editing() const;
     bool RemoveSelectedFeature();
-    // The chosen file's full path, or empty when the user cancelled.
-    QString BrowseHexFile() const;
 };
 
 class FKernelSelectFeature {
