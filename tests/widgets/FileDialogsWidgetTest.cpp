@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,10 +96,10 @@ TEST_F(FileDialogWindows, SaveAsAddressBoxRefusesASeventhDigit) {
         QTest::keyClicks(d.TEndAddress, "1234567");
         EXPECT_EQ(d.TEndAddress->text(), "0");
         EXPECT_TRUE(dialogs.shown.contains("No Hexadecimal number !"));
-        d.TStartaddress->setFocus();
         d.TEndAddress->setText("1f");
-        d.TEndAddress->setFocus();
-        d.TStartaddress->setFocus();
+        // The focus leaving the box, whether or not the window is active.
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(d.TEndAddress, &out);
         EXPECT_EQ(d.TEndAddress->text(), "00001F");
     });
 }
