@@ -218,6 +218,13 @@ void SimTarget::receive(quint8 b) {
 
 void SimTarget::answer(const QByteArray &bytes, bool turnaround) {
     const qint64 start = now() + qint64(opt_.answerDelayMs) * 1'000'000 + (turnaround ? qint64(opt_.turnaroundUs) * 1000 : 0);
+    // Bytes due at the same moment (unpaced) are queued as one entry, so a
+    // long answer costs the board one entry, not one per byte. Paced, each
+    // goes ahead of an echo due at the same moment: the echo was queued when
+    // its byte reached the line, the answer to an earlier byte was there
+    // first.
+    QByteArray run;
+    qint64 runDue = 0;
     for (char c : bytes) {
         ++toHostCount_;
         if (silent_ || (opt_.silentAfter >= 0 && toHostCount_ > opt_.silentAfter))
@@ -232,11 +239,13 @@ void SimTarget::answer(const QByteArray &bytes, bool turnaround) {
         const qint64 due = std::max(std::max(start, lastAnswerDue_) + byteNs_,
                                     lastAnswerDue_ + qint64(opt_.byteGapMs) * 1'000'000);
         lastAnswerDue_ = due;
-        // Paced, ahead of an echo due at the same moment: the echo was queued
-        // when its byte reached the line, the answer to an earlier byte was
-        // there first.
-        pushOut(due, QByteArray(1, c), {}, -1, byteNs_ > 0);
+        if (!run.isEmpty() && due != runDue)
+            pushOut(runDue, std::exchange(run, {}), {}, -1, byteNs_ > 0);
+        run += c;
+        runDue = due;
     }
+    if (!run.isEmpty())
+        pushOut(runDue, run, {}, -1, byteNs_ > 0);
 }
 
 void SimTarget::ack(quint8 b) {
