@@ -128,13 +128,14 @@ void FComPort::SendTogether(QByteArray bytes, bool answered) {
             SSSend(uint8_t(b));
         return;
     }
-    const bool lastAlone = answered && MPreferences::KLine == 1 && bytes.size() > 1;
-    const char last = bytes.back();
-    if (lastAlone)
+    if (answered && MPreferences::KLine == 1 && bytes.size() > 1) {
+        const uint8_t last = uint8_t(bytes.back());
         bytes.chop(1);
+        SSSendN(bytes, int32_t(bytes.size()));
+        SSSend(last);
+        return;
+    }
     SSSendN(bytes, int32_t(bytes.size()));
-    if (lastAlone)
-        SSSend(uint8_t(last));
 }
 
 int32_t FComPort::ImageWord(int32_t address) {
