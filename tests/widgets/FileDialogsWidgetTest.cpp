@@ -3,6 +3,7 @@
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
 #include "core/MSelections.h"
+#include "shell/MShellcommands.h"
 #include "tests/support/TestSupport.h"
 #include "ui/FSaveAs.h"
 #include "ui/widgets/FTamrik.h"
@@ -136,10 +137,14 @@ TEST_F(FileDialogWindows, BinarySaveWritesWithTheFillTypedAndNoAtTheQuestionKeep
     EXPECT_EQ(ReadFile("img.bin").toHex(), "e0e1e2e3");
 }
 
-TEST_F(FileDialogWindows, ToolbarLoadAndSettingsSaveGoThroughTheChooser) {
-    files.answers = {WriteFile("p.hex", ":02001000ABCD76\n:00000001FF\n"), ProgramDir() + "/mine"};
+TEST_F(FileDialogWindows, ToolbarLoadScriptRunAndSettingsSaveGoThroughTheChooser) {
+    MShellcommands::InitShellCommands();
+    files.answers = {WriteFile("p.hex", ":02001000ABCD76\n:00000001FF\n"), WriteFile("run.scm", "_delayms 1\r\n"),
+                     ProgramDir() + "/mine"};
     w->findChild<QToolButton *>("BLoad")->click();
     EXPECT_EQ(MMemory::GetByte(0x11), 0xCD);
+    w->findChild<QAction *>("UScriptExecute")->trigger();
+    EXPECT_TRUE(Terminal().contains(">_delayms 1")) << Terminal().toStdString();
     w->findChild<QAction *>("UFileSavePreferences")->trigger();
     EXPECT_TRUE(QFileInfo::exists(ProgramDir() + "/mine.ini"));
 }
