@@ -33,11 +33,6 @@ void FBinFileLoad::set_preferences() {
     BinarySlot() = {stored.drive, stored.folder, stored.typeIndex, Where.name};
 }
 
-void FBinFileLoad::DFiletype_Click(int index) {
-    if (index >= 0 && index < DFiletype.size())
-        Where.typeIndex = int16_t(index);
-}
-
 void FBinFileLoad::BBrowse_Click() {
     MFileLocation::Browse(Where, QStringLiteral("Load"), DFiletype, MFileLocation::Purpose::Open);
 }
@@ -76,11 +71,6 @@ void FBinFileSave::set_preferences() {
     s.Drive = stored.drive;
     s.Folder = stored.folder;
     s.TypeIndex = stored.typeIndex;
-}
-
-void FBinFileSave::DFiletype_Click(int index) {
-    if (index >= 0 && index < DFiletype.size())
-        Where.typeIndex = int16_t(index);
 }
 
 void FBinFileSave::BBrowse_Click() {

@@ -10,47 +10,37 @@
 #include <QStringList>
 #include <cstdint>
 
-class FBinFileLoad {
+class FBinFileLoad : public MFileLocation::DialogState {
 public:
     static FBinFileLoad &instance();
 
     // The type list, type 0, offset "000000", then the remembered location.
     void get_preferences();
     void set_preferences();
-    void DFiletype_Click(int index);
+    void DFiletype_Click(int index) { TakeType(index); }
     void BBrowse_Click();
     // Stores the location, then loads the file at the offset (empty: 0);
     // no file or an offset that is no hexadecimal number of at most six
     // digits gives its message and the dialog stays.
     void BOk_Click();
-    void BCancel_Click() { Visible = false; }
 
-    QStringList DFiletype;
-    MFileLocation::Location Where;   // folder, type index and the name box TFilename
     QString TOffset;
-    bool Visible = false;
-    bool FocusFilename = false;      // the view moves the focus to TFilename
 };
 
-class FBinFileSave {
+class FBinFileSave : public MFileLocation::DialogState {
 public:
     static FBinFileSave &instance();
 
     // The type list, type 0, then drive, folder and type of SaveAsSettings.
     void get_preferences();
     void set_preferences();
-    void DFiletype_Click(int index);
+    void DFiletype_Click(int index) { TakeType(index); }
     void BBrowse_Click();
     // Stores the location, then saves the selection: ".bin" appended to a
     // name without a dot when type 0 is chosen; the fill byte empty (no fill)
     // or 0 to FF. An input message or No at the overwrite question keeps the
     // dialog.
     void BOk_Click();
-    void BCancel_Click() { Visible = false; }
 
-    QStringList DFiletype;
-    MFileLocation::Location Where;   // folder, type index and the name box TFilename
     QString TFillchar;
-    bool Visible = false;
-    bool FocusFilename = false;      // the view moves the focus to TFilename
 };

@@ -81,9 +81,8 @@ void FSaveAs::set_preferences() {
 }
 
 void FSaveAs::DFiletype_Click(int index) {
-    if (index < 0 || index >= DFiletype.size())
+    if (!TakeType(index))
         return;
-    Where.typeIndex = int16_t(index);
     if (index == TypeHex)
         Format = 32;
     else if (index == TypeSRec)

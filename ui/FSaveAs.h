@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 
-class FSaveAs {
+class FSaveAs : public MFileLocation::DialogState {
 public:
     static FSaveAs &instance();
 
@@ -38,20 +38,15 @@ public:
     // Stores, checks, asks before replacing a file and writes; the dialog
     // stays after an input message or No.
     void BOk_Click();
-    void BCancel_Click() { Visible = false; }
 
     // The option codes: 20 and 32 Intel HEX, 19, 28 and 37 S-records.
     static bool IsHexFormat(int16_t code) { return code == 20 || code == 32; }
     // Data bytes a record of the format can carry.
     static int32_t MaxRecordSize(int16_t code);
 
-    QStringList DFiletype;
-    MFileLocation::Location Where;   // folder, type index and the name box TFilename
     QString TRecordsize, TStartaddress, TEndAddress;
     int16_t Format = 32;             // the option selected
     bool OBySelection = true;        // else OByBlock
-    bool Visible = false;
-    bool FocusFilename = false;      // the view moves the focus to TFilename
 
 private:
     static void CheckAddress(QString &box);

@@ -53,6 +53,13 @@ bool Restore(Location &at, const QString &folder, int16_t typeIndex, const QStri
     return false;
 }
 
+bool DialogState::TakeType(int index) {
+    if (index < 0 || index >= DFiletype.size())
+        return false;
+    Where.typeIndex = int16_t(index);
+    return true;
+}
+
 Stored Store(const Location &at) {
     const QString folder = QDir::toNativeSeparators(at.folder);
     return {folder.left(1), folder, at.typeIndex};

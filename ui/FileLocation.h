@@ -27,6 +27,20 @@ struct Location {
 // folder and type 0, the name as stored, and false. No message either way.
 bool Restore(Location &at, const QString &folder, int16_t typeIndex, const QString &name, int typeCount);
 
+// What each file dialog of ours holds beside its own boxes: the type list,
+// the location with the name box TFilename, whether it is up, and the
+// request to its view to put the focus on the name box.
+struct DialogState {
+    QStringList DFiletype;
+    Location Where;
+    bool Visible = false;
+    bool FocusFilename = false;
+
+    // An entry of the type list becomes the location's type; false for none.
+    bool TakeType(int index);
+    void BCancel_Click() { Visible = false; }
+};
+
 // The stored form of a location: the drive is the folder's first letter.
 struct Stored {
     QString drive, folder;

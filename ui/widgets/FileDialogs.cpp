@@ -116,20 +116,24 @@ void FileRow::Build(QDialog *dialog, QVBoxLayout *layout) {
     layout->addLayout(form);
 }
 
-void FileRow::Show(const MFileLocation::Location &where, const QStringList &types) {
-    XDirlist->setText(QDir::toNativeSeparators(where.folder));
-    Put(TFilename, where.name);
-    const QSignalBlocker quiet(DFiletype);
-    if (DFiletype->count() != types.size()) {
-        DFiletype->clear();
-        DFiletype->addItems(types);
-    }
-    DFiletype->setCurrentIndex(where.typeIndex);
-}
+void FileRow::Pull(MFileLocation::DialogState &m) const { m.Where.name = TFilename->text(); }
 
-void FileRow::FocusName() {
-    TFilename->setFocus();
-    TFilename->selectAll();
+void FileRow::Show(MFileLocation::DialogState &m) {
+    XDirlist->setText(QDir::toNativeSeparators(m.Where.folder));
+    Put(TFilename, m.Where.name);
+    {
+        const QSignalBlocker quiet(DFiletype);
+        if (DFiletype->count() != m.DFiletype.size()) {
+            DFiletype->clear();
+            DFiletype->addItems(m.DFiletype);
+        }
+        DFiletype->setCurrentIndex(m.Where.typeIndex);
+    }
+    if (m.FocusFilename) {
+        TFilename->setFocus();
+        TFilename->selectAll();
+        m.FocusFilename = false;
+    }
 }
 
 // ---- Program-image save --------------------------------------------------------
@@ -218,7 +222,7 @@ bool FSaveAsDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void FSaveAsDialog::Pull() {
     FSaveAs &m = FSaveAs::instance();
-    m.Where.name = file.TFilename->text();
+    file.Pull(m);
     m.TStartaddress = TStartaddress->text();
     m.TEndAddress = TEndAddress->text();
     m.TRecordsize = TRecordsize->text();
@@ -231,7 +235,7 @@ void FSaveAsDialog::Pull() {
 
 void FSaveAsDialog::Show() {
     FSaveAs &m = FSaveAs::instance();
-    file.Show(m.Where, m.DFiletype);
+    file.Show(m);
     Put(TStartaddress, m.TStartaddress);
     Put(TEndAddress, m.TEndAddress);
     Put(TRecordsize, m.TRecordsize);
@@ -244,10 +248,6 @@ void FSaveAsDialog::Show() {
             option->setChecked(true);
     XHexFormats->setVisible(FSaveAs::IsHexFormat(m.Format));
     XSRecFormats->setVisible(!FSaveAs::IsHexFormat(m.Format));
-    if (m.FocusFilename) {
-        file.FocusName();
-        m.FocusFilename = false;
-    }
 }
 
 void FSaveAsDialog::Open() { RunCycle(this); }
@@ -265,24 +265,19 @@ FBinFileLoadDialog::FBinFileLoadDialog() {
     auto *layout = new QVBoxLayout(this);
     file.Build(this, layout);
     TOffset = HexBox(this, layout, "TOffset", "Address Offset:");
-
     BindCycle(this, layout);
 }
 
 void FBinFileLoadDialog::Pull() {
     FBinFileLoad &m = FBinFileLoad::instance();
-    m.Where.name = file.TFilename->text();
+    file.Pull(m);
     m.TOffset = TOffset->text();
 }
 
 void FBinFileLoadDialog::Show() {
     FBinFileLoad &m = FBinFileLoad::instance();
-    file.Show(m.Where, m.DFiletype);
+    file.Show(m);
     Put(TOffset, m.TOffset);
-    if (m.FocusFilename) {
-        file.FocusName();
-        m.FocusFilename = false;
-    }
 }
 
 void FBinFileLoadDialog::Open() { RunCycle(this); }
@@ -300,24 +295,19 @@ FBinFileSaveDialog::FBinFileSaveDialog() {
     auto *layout = new QVBoxLayout(this);
     file.Build(this, layout);
     TFillchar = HexBox(this, layout, "TFillchar", "Fill Byte:");
-
     BindCycle(this, layout);
 }
 
 void FBinFileSaveDialog::Pull() {
     FBinFileSave &m = FBinFileSave::instance();
-    m.Where.name = file.TFilename->text();
+    file.Pull(m);
     m.TFillchar = TFillchar->text();
 }
 
 void FBinFileSaveDialog::Show() {
     FBinFileSave &m = FBinFileSave::instance();
-    file.Show(m.Where, m.DFiletype);
+    file.Show(m);
     Put(TFillchar, m.TFillchar);
-    if (m.FocusFilename) {
-        file.FocusName();
-        m.FocusFilename = false;
-    }
 }
 
 void FBinFileSaveDialog::Open() { RunCycle(this); }

@@ -18,7 +18,7 @@ class FSaveAs;
 class FBinFileLoad;
 class FBinFileSave;
 namespace MFileLocation {
-struct Location;
+struct DialogState;
 }
 
 // The folder shown, the name box, the browse button and the type list.
@@ -26,9 +26,11 @@ class FileRow {
 public:
     // Adds the rows to the dialog's layout.
     void Build(QDialog *dialog, QVBoxLayout *layout);
-    void Show(const MFileLocation::Location &where, const QStringList &types);
-    // The focus to the name box with its text selected, so typing replaces it.
-    void FocusName();
+    // The name box into the model.
+    void Pull(MFileLocation::DialogState &m) const;
+    // The model into the row; its focus request puts the focus on the name
+    // box with the text selected, so that typing replaces it.
+    void Show(MFileLocation::DialogState &m);
 
     QLabel *XDirlist = nullptr;
     QLineEdit *TFilename = nullptr;
