@@ -2,6 +2,7 @@
 // toolbar: a file chosen or typed, OK, and the file loaded or written.
 #include "core/MMemory.h"
 #include "core/MPreferences.h"
+#include "core/MRunState.h"
 #include "core/MSelections.h"
 #include "shell/MShellcommands.h"
 #include "tests/support/TestSupport.h"
@@ -120,6 +121,19 @@ TEST_F(FileDialogWindows, BinaryLoadTakesTheBrowsedFileAtTheOffset) {
     });
     EXPECT_EQ(MMemory::GetByte(0x300), 0x11);
     EXPECT_EQ(MMemory::GetByte(0x301), 0x22);
+}
+
+TEST_F(FileDialogWindows, EscIsCancelAndLeavesNoAbortForTheNextOperation) {
+    WriteFile("esc.bin", "\x77");
+    const MPreferences::LoadSlotRecord before = MPreferences::LoadSlot[MPreferences::LoadBinary];
+    InDialog<FBinFileLoadDialog>("UFileLoadBinary", [](FBinFileLoadDialog &d) {
+        QTest::keyClicks(d.file.TFilename, "esc.bin");
+        QTest::keyClick(Ok(d), Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_FALSE(MMemory::IsDefined(0));
+    EXPECT_EQ(MRunState::UserAbort, 0);
+    EXPECT_EQ(MPreferences::LoadSlot[MPreferences::LoadBinary].LoadFileName, before.LoadFileName);
 }
 
 TEST_F(FileDialogWindows, BinarySaveWritesWithTheFillTypedAndNoAtTheQuestionKeepsIt) {
