@@ -113,9 +113,11 @@ TEST_P(InputAnswers, GoIntoTheVariableOrRejectTheLine) {
     EXPECT_EQ(dialogs.shown, *c.asked ? QStringList{QString::fromLatin1(c.asked)} : QStringList{});
     // The boxes never hide what is typed, and the answer is written nowhere.
     EXPECT_FALSE(dialogs.hiddenInputs.contains(true));
-    for (const QString &answer : c.typed)
-        if (!answer.isEmpty())
+    for (const QString &answer : c.typed) {
+        if (!answer.isEmpty()) {
             EXPECT_FALSE(Terminal().contains(answer)) << answer.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
