@@ -24,6 +24,8 @@
 #include "ui/FAbout.h"
 #include "ui/FDisassemble.h"
 #include "ui/FSaveAs.h"
+#include "ui/FConfigure.h"
+#include "ui/FMemory.h"
 #include "ui/FSelectRange.h"
 #include "ui/MScaleForms.h"
 
@@ -201,15 +203,15 @@ void Main() {
     Step(QStringLiteral("FSaveAs.initialize"));
     FSaveAs::instance().initialize();
     Step(QStringLiteral("FConfigure.initialize"));
-    MPending::FConfigureInitialize();
+    FConfigure::instance().initialize();
     Progress(70);
 
     Step(QStringLiteral("FSelectRange.initialize"));
     FSelectRange::instance().initialize();
     Step(QStringLiteral("FMemory.initialize"));
-    MPending::FMemoryInitialize();
+    FMemory::instance().initialize();
     Step(QStringLiteral("FMemoryFeature.initialize"));
-    MPending::FMemoryFeatureInitialize();
+    FMemoryFeature::instance().initialize();
     Progress(80);
 
     // The instruction table; the target is not connected yet.
@@ -225,7 +227,7 @@ void Main() {
     Step(QStringLiteral("SetVersionLabel"));
     FAbout::instance().Form_Load();
     Step(QStringLiteral("FConfigure.get_preferences"));
-    // PENDING(FConfigure.get_preferences): fill the target configuration dialog.
+    FConfigure::instance().get_preferences();
     Step(QStringLiteral("ClearSelections"));
     MSelections::ClearSelections();
     Step(QStringLiteral("SetControllerType"));

@@ -5,10 +5,6 @@
 
 namespace MPending {
 
-void FConfigureInitialize() {}
-void FMemoryInitialize() {}
-void FMemoryFeatureInitialize() {}
-
 void ReportIfMissing(const QString &name) {
     if (!MMisc::FileExists(name, false))
         Text2Buffer(QStringLiteral("*ERROR: File ") + name + QStringLiteral(" not found") + MMisc::NewLine());

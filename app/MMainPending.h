@@ -8,11 +8,6 @@
 
 namespace MPending {
 
-// The dialogs that these prepare do not exist yet: nothing to fill.
-void FConfigureInitialize();
-void FMemoryInitialize();
-void FMemoryFeatureInitialize();
-
 // A reader not built yet: logs the missing-file line of the
 // configuration readers ("*ERROR: File <name> not found") and reads nothing.
 void ReportIfMissing(const QString &name);

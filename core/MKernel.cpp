@@ -154,8 +154,10 @@ void ActivateKernel(const QString &name) {
     }
 }
 
-void ActivateDefaultKernel() {
-    QString name = MPreferences::GetDefaultKernel(MPreferences::McType, MPreferences::KLine);
+void ActivateDefaultKernel() { ActivateDefaultKernel(MPreferences::McType); }
+
+void ActivateDefaultKernel(const QString &mcType) {
+    QString name = MPreferences::GetDefaultKernel(mcType, MPreferences::KLine);
     if (FindKernel(name) < 0) {
         const bool kline = MPreferences::KLine == 1;
         switch (MRunState::ControllerFamily) {

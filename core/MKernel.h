@@ -41,7 +41,10 @@ bool WriteKernelFile(const QString &fileName);
 int16_t FindKernel(const QString &name);
 int16_t FindKernelByMonitorPath(const QString &path);
 void ActivateKernel(const QString &name);
+// The default kernel of the controller type (the setting's type when none
+// is named), else the family's.
 void ActivateDefaultKernel();
+void ActivateDefaultKernel(const QString &mcType);
 // kernel < 0 means the active kernel; false when there is none.
 bool HasFeature(const QString &feature, int16_t kernel = -1);
 bool IsDefaultKernel(int16_t index);

@@ -2,6 +2,7 @@
 #include "ui/widgets/AssignScriptDialog.h"
 #include "shell/widgets/ShellWindows.h"
 #include "ui/widgets/DebugWindow.h"
+#include "ui/widgets/ConfigureDialogs.h"
 #include "ui/widgets/SfrDialogs.h"
 #include "ui/widgets/SfrPane.h"
 
@@ -570,7 +571,10 @@ void FTamrik::Run(const QString &name) {
         };
         const Action openImage = load(FFileLoad::ProgramImage);
         const Action saveImage{false, [](FTamrik &) { FSaveAsDialog::instance().Open(); }};
-        const Action configure = dialog("The target configuration dialog");
+        const Action configure{false, [](FTamrik &) {
+                                   FConfigure::instance().get_preferences();
+                                   FConfigureDialog::instance().Open();
+                               }};
         const Action debug{false, [](FTamrik &) { FDisassembleWindow::instance().Open(); }};
         const Action copy{false, [](FTamrik &) { MCommands::EditCopy(); }};
         const Action cut{false, [](FTamrik &) { MCommands::EditCut(); }};
