@@ -5,6 +5,7 @@
 #include "core/MExit.h"
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
+#include "core/MainView.h"
 #include "tests/support/TestSupport.h"
 #include "ui/FConfigure.h"
 #include "ui/widgets/ConfigureDialogs.h"
@@ -137,6 +138,9 @@ TEST_F(ConfigurationRoundTrip, AUnitMadeInTheWindowsComesBackAfterARestart) {
     Exit();
     MPreferences::MemUnitCount = 0;
     MemUnits[0] = MemUnit{};
+    // Loading the forms at the end of start-up made the main window the
+    // view; the restart reports to the test's view again, no window shown.
+    installMainView(&view);
     MMain::Main();
     ASSERT_EQ(MPreferences::MemUnitCount, 1);
     EXPECT_EQ(MemUnits[0], made);

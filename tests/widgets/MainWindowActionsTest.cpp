@@ -170,7 +170,7 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
              return d.isVisible() && d.IDisassemble->count() > 0 && d.IDisassemble->item(0)->text().startsWith("002000: ");
          }},
         {{"UViewClearTerminal"}, [] { Text2Buffer("old line\r\n"); }, [this] { return Terminal().isEmpty(); }},
-        {{"BConfigure", "UTargetConfiguration"}, none, box("The target configuration dialog")},
+        {{"BConfigure", "UTargetConfiguration"}, closeModal, modal("FConfigure")},
         {{"BConnect", "UTargetConnect"}, [this] { dialogs.msgAnswers = {platform::MsgResult::Cancel}; },
          [this] { return dialogs.shown.contains("Please reset your Hardware NOW !"); }},
         {{"BUnconnect", "UTargetDisconnect"}, none, [] { return MRunState::TargetState() == MRunState::NotConnected; }},

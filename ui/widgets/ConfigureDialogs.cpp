@@ -23,7 +23,9 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -365,12 +367,14 @@ void FConfigureDialog::Show() {
     Put(TClk, m.TClk);
     CEINIT->setChecked(m.CEINIT);
     if (sfrNames_->stringList() != m.SfrNames) {
-        for (QComboBox *box : TReg) {
-            const QSignalBlocker quiet(box);
-            const QString text = box->currentText();
-            sfrNames_->setStringList(m.SfrNames);
-            box->setEditText(text);
-        }
+        // A new list resets every box to its first name: the boxes keep
+        // their own texts, which the model below puts back.
+        std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+        for (QComboBox *box : TReg)
+            quiet.push_back(std::make_unique<QSignalBlocker>(box));
+        sfrNames_->setStringList(m.SfrNames);
+        for (QComboBox *box : TReg)
+            box->setEditText(QString());
     }
     for (int n = 0; n < FConfigure::RegisterRows; ++n) {
         const QSignalBlocker quiet(TReg[n]);
