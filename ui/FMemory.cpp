@@ -26,6 +26,18 @@ bool Full(int count, int limit, const char *what) {
 bool IsHexText(const QString &text) { return MMisc::HexToLong(text) >= 0; }
 bool IsRegisterText(const QString &text) { return IsHexText(text) || MPreferences::GetSfrIndex(text) >= 0; }
 
+// A box of at most `digits` hexadecimal digits: a text beyond them is
+// refused with the message and the box shows the stored value again.
+bool CheckDigits(QString &box, const QString &text, int digits, int32_t stored, const char *message) {
+    if (text.size() <= digits && IsHexText(text)) {
+        box = text;
+        return true;
+    }
+    Tell(QLatin1String(message));
+    box = HexPad(stored, digits);
+    return false;
+}
+
 // Removes entry `index` of the first `count` places; later ones move down.
 template <class Array> void RemoveAt(Array &a, int16_t &count, int index) {
     if (index < 0 || index >= count)
@@ -157,25 +169,13 @@ void FMemory::DType_LostFocus() {
 }
 
 bool FMemory::TBlank_Change(const QString &text) {
-    TBlank = text;
-    if (text.size() > 2 || !IsHexText(text)) {
-        Tell(QStringLiteral("No 2 digit hexadezimal value !"));
-        TBlank = HexPad(EditUnit.Blank, 2);
-        return false;
-    }
-    return true;
+    return CheckDigits(TBlank, text, 2, EditUnit.Blank, "No 2 digit hexadezimal value !");
 }
 
 void FMemory::TBlank_LostFocus() { EditUnit.Blank = uint8_t(std::max(0, MMisc::HexToLong(TBlank))); }
 
 bool FMemory::TBurstsize_Change(const QString &text) {
-    TBurstsize = text;
-    if (text.size() > 4 || !IsHexText(text)) {
-        Tell(QStringLiteral("No hexadezimal value !"));
-        TBurstsize = HexPad(EditUnit.BurstSize, 4);
-        return false;
-    }
-    return true;
+    return CheckDigits(TBurstsize, text, 4, EditUnit.BurstSize, "No hexadezimal value !");
 }
 
 void FMemory::TBurstsize_LostFocus() { EditUnit.BurstSize = uint16_t(std::max(0, MMisc::HexToLong(TBurstsize))); }

@@ -58,6 +58,18 @@ QPushButton *PushButton(QWidget *parent, const char *name, const char *text) {
     return b;
 }
 
+// OK and Cancel at the foot of a dialog; Cancel closes it.
+QHBoxLayout *OkCancel(QDialog *dialog, QPushButton *&ok) {
+    auto *row = new QHBoxLayout;
+    ok = PushButton(dialog, "BOk", "OK");
+    QPushButton *cancel = PushButton(dialog, "BCancel", "Cancel");
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
 QLineEdit *LineEdit(QWidget *parent, const QString &name, int width = 0) {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -477,12 +489,8 @@ FMemoryDialog::FMemoryDialog() {
     auto *middle = new QHBoxLayout;
     middle->addWidget(ISections->parentWidget(), 3);
     middle->addWidget(IActivate->parentWidget(), 2);
-    auto *buttons = new QHBoxLayout;
-    QPushButton *ok = PushButton(this, "BOk", "OK");
-    QPushButton *cancel = PushButton(this, "BCancel", "Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton *ok = nullptr;
+    QHBoxLayout *buttons = OkCancel(this, ok);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle, 1);
@@ -539,7 +547,6 @@ FMemoryDialog::FMemoryDialog() {
         m.BOk_Click();
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [&m] { m.BCancel_Click(); });
     resize(640, 460);
     TakeAppliedScale(this);
@@ -586,7 +593,6 @@ void FMemoryDialog::Open() {
     exec();
 }
 
-
 // ---- Section, activation and feature dialogs --------------------------------
 
 FMemoryRegionsDialog &FMemoryRegionsDialog::instance() {
@@ -630,12 +636,8 @@ FMemoryRegionsDialog::FMemoryRegionsDialog() {
     mg->addWidget(new QLabel(QStringLiteral("Map Mask"), mapping), 2, 0);
     mg->addWidget(Box[4], 2, 1);
     mg->addWidget(Unit(mapping), 2, 2);
-    auto *buttons = new QHBoxLayout;
-    QPushButton *ok = PushButton(this, "BOk", "OK");
-    QPushButton *cancel = PushButton(this, "BCancel", "Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton *ok = nullptr;
+    QHBoxLayout *buttons = OkCancel(this, ok);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(mapping);
@@ -647,7 +649,6 @@ FMemoryRegionsDialog::FMemoryRegionsDialog() {
         if (m.BOk_Click())
             accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     TakeAppliedScale(this);
 }
 
@@ -662,7 +663,6 @@ void FMemoryRegionsDialog::Open() {
     Box[0]->setFocus();
     exec();
 }
-
 
 FMemoryActivateDialog &FMemoryActivateDialog::instance() {
     static FMemoryActivateDialog *w = new FMemoryActivateDialog;
@@ -683,12 +683,8 @@ FMemoryActivateDialog::FMemoryActivateDialog() {
     grid->addWidget(new QLabel(QStringLiteral("Activate Mask"), this), 1, 0);
     grid->addWidget(TActivateMask, 1, 1);
     grid->addWidget(Unit(this), 1, 2);
-    auto *buttons = new QHBoxLayout;
-    QPushButton *ok = PushButton(this, "BOk", "OK");
-    QPushButton *cancel = PushButton(this, "BCancel", "Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton *ok = nullptr;
+    QHBoxLayout *buttons = OkCancel(this, ok);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -708,7 +704,6 @@ FMemoryActivateDialog::FMemoryActivateDialog() {
         m.BOk_Click();
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     TakeAppliedScale(this);
 }
 
@@ -724,7 +719,6 @@ void FMemoryActivateDialog::Open() {
     exec();
 }
 
-
 FMemoryFeatureDialog &FMemoryFeatureDialog::instance() {
     static FMemoryFeatureDialog *w = new FMemoryFeatureDialog;
     return *w;
@@ -739,12 +733,8 @@ FMemoryFeatureDialog::FMemoryFeatureDialog() {
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Feature"), this));
     row->addWidget(DFeature, 1);
-    auto *buttons = new QHBoxLayout;
-    QPushButton *ok = PushButton(this, "BOk", "OK");
-    QPushButton *cancel = PushButton(this, "BCancel", "Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QPushButton *ok = nullptr;
+    QHBoxLayout *buttons = OkCancel(this, ok);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);
@@ -753,7 +743,6 @@ FMemoryFeatureDialog::FMemoryFeatureDialog() {
         m.BOk_Click();
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     TakeAppliedScale(this);
 }
 
