@@ -1,7 +1,6 @@
 #include "ui/widgets/ConfigureDialogs.h"
 
 #include "ui/FMemory.h"
-#include "ui/MScaleForms.h"
 #include "ui/widgets/FormScale.h"
 
 #include <QCheckBox>
@@ -29,24 +28,14 @@
 
 namespace {
 
-template <class W> void Register(const char *name) {
-    MScaleForms::RegisterForm(QLatin1String(name), [] { W::instance(); },
-                              [](double x, double y) { ScaleWidget(&W::instance(), x, y); });
-}
 const bool registered = [] {
-    Register<FConfigureDialog>("FConfigure");
-    Register<FMemoryDialog>("FMemory");
-    Register<FMemoryRegionsDialog>("FMemoryRegions");
-    Register<FMemoryActivateDialog>("FMemoryActivate");
-    Register<FMemoryFeatureDialog>("FMemoryFeature");
+    RegisterScaledForm<FConfigureDialog>("FConfigure");
+    RegisterScaledForm<FMemoryDialog>("FMemory");
+    RegisterScaledForm<FMemoryRegionsDialog>("FMemoryRegions");
+    RegisterScaledForm<FMemoryActivateDialog>("FMemoryActivate");
+    RegisterScaledForm<FMemoryFeatureDialog>("FMemoryFeature");
     return true;
 }();
-
-// A window created after start-up takes the scale already in force.
-void TakeAppliedScale(QWidget *w) {
-    if (MScaleForms::AppliedScaleX() != 1.0 || MScaleForms::AppliedScaleY() != 1.0)
-        ScaleWidget(w, MScaleForms::AppliedScaleX(), MScaleForms::AppliedScaleY());
-}
 
 // Buttons take no focus: a click leaves the box being typed in as it is, and
 // OK runs that box's leave check itself before it stores.
