@@ -1,5 +1,6 @@
 #include "ui/MConnectionCheck.h"
 
+#include "core/MExit.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
@@ -24,9 +25,11 @@ bool ConnectionCheck::WouldTest() {
     const FComPort &port = FComPort::instance();
     // A tick that arrives inside a wait belongs to an operation (or to the
     // test of an earlier tick): the link is not idle then. A closed port
-    // (the exit closes it before writing its files) has nothing to test.
+    // (the exit closes it before writing its files) has nothing to test, and
+    // an exit asked for waits for an idle link, which no new test may take.
     return MRunState::TargetState() == MRunState::Connected && MPreferences::CheckConnection != 0 &&
-           port.XSerialInterface.PortOpen() && port.LockFlags == 0 && !MOperationGuard::Running() && platform::WaitDepth() == 0;
+           port.XSerialInterface.PortOpen() && port.LockFlags == 0 && !MOperationGuard::Running() &&
+           platform::WaitDepth() == 0 && !MExit::ExitRequested();
 }
 
 void ConnectionCheck::Tick() {

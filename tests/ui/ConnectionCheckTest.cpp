@@ -1,6 +1,7 @@
 // The connection check against the simulated target: it tests only while
 // connected and ready, switched on and idle, and reports a target that went
 // silent once.
+#include "core/MExit.h"
 #include "core/MPreferences.h"
 #include "core/MRunState.h"
 #include "core/TerminalLog.h"
@@ -55,6 +56,8 @@ TEST_F(ConnectionCheckTest, SilentWhileNotReadyOffOrBusy) {
         {"a test holds the link", [&] { port.LockFlags = 1; }},
         // The program's exit closes the port before it writes its files.
         {"the port is closed", [&] { port.XSerialInterface.setPortOpen(false); }},
+        // Tests every 10 ms would keep the link from ever being idle.
+        {"an exit waits for the idle link", [] { MCommands::ExitProgram(); }},
     };
     for (const Case &c : cases) {
         MRunState::SetTargetState(MRunState::Connected);
@@ -64,6 +67,7 @@ TEST_F(ConnectionCheckTest, SilentWhileNotReadyOffOrBusy) {
             port.XSerialInterface.setPortOpen(true);
         c.make();
         check.Tick();
+        MExit::Reset();
         EXPECT_EQ(Tests(), 0) << c.name;
     }
     port.LockFlags = 0;
