@@ -4,6 +4,7 @@
 #include "core/MSfrDefs.h"
 #include "platform/Platform.h"
 #include "ui/FConfigure.h"
+#include "ui/FFileLoad.h"
 
 #include <algorithm>
 
@@ -192,6 +193,14 @@ bool FMemory::TDriverPath_LostFocus() {
 
 void FMemory::DDriverMode_LostFocus() {
     EditUnit.DriverMode = DDriverModeIndex == 1 ? MPreferences::DriverModePravok : MPreferences::DriverModeTamrik;
+}
+
+void FMemory::BBrowseDriver_Click() {
+    FFileLoad::Open(FFileLoad::DriverFile, [this](const QString &path) {
+        TDriverPath = path;
+        EditUnit.DriverPath = path;
+        DriverPathSelected = false;
+    });
 }
 
 bool FMemory::BAddSection_Click() const {

@@ -44,6 +44,9 @@ public:
     // selected (DriverPathSelected) and false.
     bool TDriverPath_LostFocus();
     void DDriverMode_LostFocus();
+    // The open-file dialog for a driver file; the path chosen goes into the
+    // box and the copy at once.
+    void BBrowseDriver_Click();
     // True when the dialog is to be shown; a list at its limit is refused
     // with a message.
     bool BAddSection_Click() const;

@@ -45,12 +45,4 @@ void RelocateInputLoop() {
     }
 }
 
-QString NotYetAvailableText(const QString &dialog) {
-    return dialog + QStringLiteral(" is not available in this version.");
-}
-
-void NotYetAvailable(const QString &dialog) {
-    platform::dialogs().MsgBox(NotYetAvailableText(dialog), platform::MsgButtons::Ok, platform::MsgIcon::Information);
-}
-
 } // namespace MMenuOps

@@ -1,8 +1,7 @@
 #pragma once
 // The few steps of the main window's buttons and menu items that are more
-// than a call: the connected guard of the flash buttons, the input loops of
-// "Fill" and "Relocate Monitor", and the one message of a dialog that this
-// version does not have yet.
+// than a call: the connected guard of the flash buttons and the input loops
+// of "Fill" and "Relocate Monitor".
 #include <QString>
 
 namespace MMenuOps {
@@ -19,9 +18,5 @@ void FillInputLoop();
 // Asks for the new monitor address until it is a hexadecimal number of at
 // most six digits or empty (Cancel too), then relocates the monitor.
 void RelocateInputLoop();
-
-// A dialog that this version does not have: says so in a message box.
-void NotYetAvailable(const QString &dialog);
-QString NotYetAvailableText(const QString &dialog);
 
 } // namespace MMenuOps

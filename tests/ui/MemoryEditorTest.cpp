@@ -143,6 +143,19 @@ TEST_F(MemoryEditor, DriverPathIsTakenOnlyWhenTheFileExists) {
     EXPECT_EQ(editor.EditUnit.DriverPath, "drv\\other.hex");
 }
 
+TEST_F(MemoryEditor, TheBrowsedDriverIsStoredAtOnceAndCancelKeepsThePath) {
+    files.answers = {std::nullopt, ProgramDir() + "/DRV/OTHER.HEX"};
+    editor.BBrowseDriver_Click();
+    EXPECT_EQ(editor.EditUnit.DriverPath, "DRV\\FLASH.HEX");
+    editor.BBrowseDriver_Click();
+    ASSERT_EQ(files.asked.size(), 2);
+    EXPECT_EQ(files.asked[1].caption, "Search Driver");
+    EXPECT_EQ(editor.TDriverPath, ProgramDir() + "/DRV/OTHER.HEX");
+    EXPECT_EQ(editor.EditUnit.DriverPath, ProgramDir() + "/DRV/OTHER.HEX");
+    editor.BOk_Click();
+    EXPECT_EQ(MemUnits[0].DriverPath, ProgramDir() + "/DRV/OTHER.HEX");
+}
+
 TEST_F(MemoryEditor, ALoadedDriverCountsOnlyWhileTheUnitNamesItInTheSameMode) {
     struct Case {
         const char *path;

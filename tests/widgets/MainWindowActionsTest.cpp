@@ -106,9 +106,6 @@ protected:
         });
     }
     QString modalSeen;
-    bool Shown(const char *dialog) const {
-        return dialogs.shown.contains(MMenuOps::NotYetAvailableText(QString::fromLatin1(dialog)));
-    }
     FTamrik *w = nullptr;
 };
 
@@ -120,7 +117,6 @@ struct ActionCase {
 
 TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
     const auto &m = MPreferences::MessageBytes;
-    const auto box = [this](const char *dialog) { return [this, dialog] { return Shown(dialog); }; };
     const auto none = [] {};
     const auto closeModal = [this] { CloseModalSoon(); };
     const auto modal = [this](const char *form) { return [this, form] { return modalSeen == QLatin1String(form); }; };
@@ -185,7 +181,7 @@ TEST_F(MainWindowActions, EveryControlReachesItsProcedure) {
         // No memory unit holds the selection: programming walks it and programs nothing.
         {{"BProgram"}, [] { testing_support::OneKernel({"CALL", "WRITEBLOCK", "READBLOCK"}); },
          [this] { return Terminal().contains("*IProgram:0 bytes successfully programmed"); }},
-        {{"BErase", "BStatus", "BProtect", "BUnprotect", "BLock", "BUnlock"}, none, box("The flash dialog")},
+        {{"BErase", "BStatus", "BProtect", "BUnprotect", "BLock", "BUnlock"}, closeModal, modal("FFlash")},
         {{"BASC02ASC1"},
          [this] {
              MKernel::AddFeature("ASC02ASC1", -1);
@@ -260,8 +256,9 @@ TEST_F(MainWindowActions, FlashButtonsNeedTheTargetExceptLock) {
     }
     SetUp_Case();
     MRunState::SetTargetState(MRunState::NotConnected);
+    CloseModalSoon();
     Trigger("BLock");
-    EXPECT_TRUE(Shown("The flash dialog"));
+    EXPECT_EQ(modalSeen, "FFlash");
     EXPECT_TRUE(Terminal().isEmpty());
 }
 

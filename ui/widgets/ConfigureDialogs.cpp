@@ -463,8 +463,13 @@ FMemoryDialog::FMemoryDialog() {
     IFeatures->setObjectName(QStringLiteral("IFeatures"));
     QPushButton *addFeature = PushButton(driver, "BAddFeature", "Add");
     QPushButton *removeFeature = PushButton(driver, "BRemoveFeature", "Remove");
+    QPushButton *browse = PushButton(driver, "BBrowseDriver", "...");
+    browse->setMaximumWidth(32);
+    auto *path = new QHBoxLayout;
+    path->addWidget(TDriverPath, 1);
+    path->addWidget(browse);
     d->addWidget(new QLabel(QStringLiteral("Path"), driver), 0, 0);
-    d->addWidget(TDriverPath, 0, 1, 1, 2);
+    d->addLayout(path, 0, 1, 1, 2);
     d->addWidget(new QLabel(QStringLiteral("Mode"), driver), 1, 0);
     d->addWidget(DDriverMode, 1, 1, 1, 2);
     d->addWidget(new QLabel(QStringLiteral("Features"), driver), 2, 0, Qt::AlignTop);
@@ -529,6 +534,7 @@ FMemoryDialog::FMemoryDialog() {
         if (m.BAddFeature_Click())
             FMemoryFeatureDialog::instance().Open();
     });
+    onClick(browse, [&m] { m.BBrowseDriver_Click(); });
     onClick(removeSection, [&m] { m.BRemoveSection_Click(); });
     onClick(removeActivate, [&m] { m.BRemove_Click(); });
     onClick(removeFeature, [&m] { m.BRemoveFeature_Click(); });

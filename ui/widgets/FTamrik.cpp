@@ -3,6 +3,7 @@
 #include "shell/widgets/ShellWindows.h"
 #include "ui/widgets/DebugWindow.h"
 #include "ui/widgets/ConfigureDialogs.h"
+#include "ui/widgets/FlashDialog.h"
 #include "ui/widgets/SfrDialogs.h"
 #include "ui/widgets/SfrPane.h"
 
@@ -547,20 +548,18 @@ void FTamrik::UHelpContents_Click() {
 }
 
 void FTamrik::Run(const QString &name) {
-    using MMenuOps::NotYetAvailable;
     // How each control's action starts; `target` marks those that talk to
     // the target (or run a script) and are refused while another runs.
     struct Action {
         bool target;
         std::function<void(FTamrik &)> run;
     };
-    const auto dialog = [](const char *what) {
-        return Action{false, [what](FTamrik &) { NotYetAvailable(QString::fromLatin1(what)); }};
-    };
-    const auto flash = [](const char *what, bool guarded) {
-        return Action{false, [what, guarded](FTamrik &) {
+    // The Flash/OTP dialog for a feature; its status reads and its OK talk to
+    // the target, so it counts as a target operation while it is open.
+    const auto flash = [](const char *feature, bool guarded) {
+        return Action{true, [feature, guarded](FTamrik &) {
                           if (!guarded || MMenuOps::FlashGuard())
-                              NotYetAvailable(QString::fromLatin1(what));
+                              FFlashDialog::instance().Open(QString::fromLatin1(feature));
                       }};
     };
     static const QHash<QString, Action> actions = [&] {
@@ -653,13 +652,13 @@ void FTamrik::Run(const QString &name) {
                                   if (MMenuOps::FlashGuard())
                                       MFlash::IProgram();
                               }});
-        a.insert("BErase", flash("The flash dialog", true));
-        a.insert("BStatus", flash("The flash dialog", true));
-        a.insert("BProtect", flash("The flash dialog", true));
-        a.insert("BUnprotect", flash("The flash dialog", true));
+        a.insert("BErase", flash("ERASE", true));
+        a.insert("BStatus", flash("STATUS", true));
+        a.insert("BProtect", flash("PROTECT", true));
+        a.insert("BUnprotect", flash("UNPROTECT", true));
         // The lock operation started from the dialog checks the link itself.
-        a.insert("BLock", flash("The flash dialog", false));
-        a.insert("BUnlock", flash("The flash dialog", true));
+        a.insert("BLock", flash("LOCK", false));
+        a.insert("BUnlock", flash("UNLOCK", true));
         a.insert("BASC02ASC1", {true, [](FTamrik &) { MCommands::SwitchToAsc1(); }});
 
         a.insert("USettingsInterface", {false, [](FTamrik &) { FComPortDialog::instance().Open(); }});
