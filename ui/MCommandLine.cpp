@@ -44,12 +44,14 @@ void Send(const QString &line) {
 
 } // namespace
 
-void Enter(const QString &line, QStringList &history, const std::function<void(const QString &)> &execute) {
+void Enter(const QString &line, QStringList &history, const std::function<void(const QString &)> &execute,
+           const std::function<bool(const QString &)> &holdsPassword) {
     if (MOperationGuard::RefuseWhileRunning())
         return;
     MOperationGuard::Scope operation;
     if (KindOf(line) == Kind::ShellCommand) {
-        shellcommand_add(history, line);
+        if (!holdsPassword || !holdsPassword(line))
+            shellcommand_add(history, line);
         execute(line);
     } else {
         Send(line);

@@ -19,7 +19,10 @@ Kind KindOf(const QString &line);
 // line, each byte logged as a "-> SENDING: " line (raw bytes after each byte,
 // text before its bytes). A pair that is no hexadecimal number is skipped; a
 // last single digit is not sent. While another operation runs the line is
-// refused: its bytes would cut a frame in two.
-void Enter(const QString &line, QStringList &history, const std::function<void(const QString &)> &execute);
+// refused: its bytes would cut a frame in two. A command for which
+// `holdsPassword` is true runs but is not kept: the list would show the
+// password, and picking it again would send whatever stood in its place.
+void Enter(const QString &line, QStringList &history, const std::function<void(const QString &)> &execute,
+           const std::function<bool(const QString &)> &holdsPassword = {});
 
 } // namespace MCommandLine

@@ -62,6 +62,16 @@ TEST_F(CommandLine, ShellCommandsGoToTheHistoryOfFiftyAndTheExecutor) {
     EXPECT_TRUE(link_->sent().isEmpty());
 }
 
+TEST_F(CommandLine, ACommandHoldingAPasswordRunsButIsNotKept) {
+    const auto holdsPassword = [](const QString &line) { return line.contains(QLatin1String("secret")); };
+    MCommandLine::Enter(QStringLiteral("_download"), history, [this](const QString &c) { executed << c; },
+                        holdsPassword);
+    MCommandLine::Enter(QStringLiteral("_lock IFLASH,secret,0"), history, [this](const QString &c) { executed << c; },
+                        holdsPassword);
+    EXPECT_EQ(executed, QStringList({"_download", "_lock IFLASH,secret,0"}));
+    EXPECT_EQ(history, QStringList{"_download"});
+}
+
 TEST_F(CommandLine, NothingIsTakenWhileAnotherOperationRuns) {
     {
         MOperationGuard::Scope running;

@@ -352,6 +352,14 @@ TEST_F(MainWindowActions, TypedShellCommandRunsThroughTheExecutor) {
     QTest::keyClick(w->TCommand->lineEdit(), Qt::Key_Return);
     EXPECT_TRUE(link_->sent().endsWith("\x55"));
     EXPECT_EQ(w->TCommand->count(), 1);
+
+    // A command holding a password runs, masked in the echo, and is not kept.
+    QTest::keyClicks(w->TCommand->lineEdit(), "_protect IFLASH,Geheim12");
+    QTest::keyClick(w->TCommand->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(Terminal().contains(">_protect IFLASH,****\r\n"));
+    EXPECT_FALSE(Terminal().contains("Geheim12"));
+    ASSERT_EQ(w->TCommand->count(), 1);
+    EXPECT_EQ(w->TCommand->itemText(0), "_download");
     for (int i = 0; i < 50; ++i)
         w->shellcommand_add(QStringLiteral("_delayms %1").arg(i));
     EXPECT_EQ(w->TCommand->count(), 50);

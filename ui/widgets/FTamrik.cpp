@@ -519,10 +519,13 @@ void FTamrik::ShowHistory() {
 
 void FTamrik::TCommand_Enter() {
     const QString line = TCommand->currentText();
-    MCommandLine::Enter(line, history_, [this](const QString &command) {
-        ShowHistory();
-        MCommands::ExecuteShellCommand(command, false);
-    });
+    MCommandLine::Enter(
+        line, history_,
+        [this](const QString &command) {
+            ShowHistory();
+            MCommands::ExecuteShellCommand(command, false);
+        },
+        [](const QString &command) { return MCommands::MaskPasswords(command) != command; });
     TCommand->setEditText(QString());
 }
 
