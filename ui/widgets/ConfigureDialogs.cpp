@@ -59,11 +59,12 @@ QHBoxLayout *OkCancel(QDialog *dialog, QPushButton *&ok) {
     return row;
 }
 
-QLineEdit *LineEdit(QWidget *parent, const QString &name, int width = 0) {
+// A box `digits` characters wide (0: as wide as the layout makes it).
+QLineEdit *LineEdit(QWidget *parent, const QString &name, int digits = 0) {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    if (width > 0)
-        e->setMaximumWidth(width);
+    if (digits > 0)
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(digits + 1, QLatin1Char('D'))) + 8);
     return e;
 }
 
@@ -166,7 +167,7 @@ FConfigureDialog::FConfigureDialog() {
     DMCType->setObjectName(QStringLiteral("DMCType"));
     typeLayout->addWidget(DMCType, 0, 0, 1, 3);
     typeLayout->addWidget(new QLabel(QStringLiteral("Clk rate"), type), 1, 0);
-    TClk = LineEdit(type, QStringLiteral("TClk"));
+    TClk = LineEdit(type, QStringLiteral("TClk"), 10);
     TClk->setText(QStringLiteral("20000000"));
     typeLayout->addWidget(TClk, 1, 1);
     typeLayout->addWidget(Unit(type, "Hz"), 1, 2);
@@ -238,7 +239,7 @@ QWidget *FConfigureDialog::RegisterFrame() {
         TReg[n]->setInsertPolicy(QComboBox::NoInsert);
         TReg[n]->setModel(sfrNames_);
         TReg[n]->setMinimumContentsLength(10);
-        TRegValue[n] = LineEdit(frame, QStringLiteral("TRegValue%1").arg(n), 60);
+        TRegValue[n] = LineEdit(frame, QStringLiteral("TRegValue%1").arg(n), 4);
         grid->addWidget(OReg[n], n, 0);
         grid->addWidget(TReg[n], n, 1, 1, 2);
         grid->addWidget(TRegValue[n], n, 3);
@@ -261,8 +262,8 @@ QWidget *FConfigureDialog::RegisterFrame() {
         const int row = FConfigure::RegisterRows + g;
         CGEN[g] = new QCheckBox(QStringLiteral("Generic %1").arg(g + 1), frame);
         CGEN[g]->setObjectName(QStringLiteral("CGEN%1").arg(g));
-        TGENADDR[g] = LineEdit(frame, QStringLiteral("TGENADDR%1").arg(g), 70);
-        TGENDATA[g] = LineEdit(frame, QStringLiteral("TGENDATA%1").arg(g), 60);
+        TGENADDR[g] = LineEdit(frame, QStringLiteral("TGENADDR%1").arg(g), 6);
+        TGENDATA[g] = LineEdit(frame, QStringLiteral("TGENDATA%1").arg(g), 4);
         TGENDATA[g]->installEventFilter(this);
         auto *addr = new QHBoxLayout;
         addr->addWidget(new QLabel(QStringLiteral("Addr."), frame));
@@ -420,8 +421,8 @@ FMemoryDialog::FMemoryDialog() {
     TName = LineEdit(general, QStringLiteral("TName"));
     DType = new QComboBox(general);
     DType->setObjectName(QStringLiteral("DType"));
-    TBlank = LineEdit(general, QStringLiteral("TBlank"), 40);
-    TBurstsize = LineEdit(general, QStringLiteral("TBurstsize"), 60);
+    TBlank = LineEdit(general, QStringLiteral("TBlank"), 2);
+    TBurstsize = LineEdit(general, QStringLiteral("TBurstsize"), 4);
     g->addWidget(new QLabel(QStringLiteral("Name"), general), 0, 0);
     g->addWidget(TName, 0, 1, 1, 2);
     g->addWidget(new QLabel(QStringLiteral("Type"), general), 1, 0);
@@ -602,7 +603,7 @@ FMemoryRegionsDialog::FMemoryRegionsDialog() {
     checks_ = new LeaveChecks(this);
     static const char *names[] = {"TStartaddress", "TLength", "TMapStartAddress", "TMapRegister", "TMapMask"};
     for (int b = 0; b < FMemoryRegions::BoxCount; ++b) {
-        Box[b] = LineEdit(this, QLatin1String(names[b]), b == FMemoryRegions::MapRegister ? 0 : 80);
+        Box[b] = LineEdit(this, QLatin1String(names[b]), b == FMemoryRegions::MapRegister ? 0 : 6);
         connect(Box[b], &QLineEdit::textEdited, this, [&m, b](const QString &text) { m.Text[b] = text; });
         checks_->Add(Box[b], [this, &m, b] {
             const bool ok = m.Box_LostFocus(FMemoryRegions::Box(b));
@@ -670,7 +671,7 @@ FMemoryActivateDialog::FMemoryActivateDialog() {
     FMemoryActivate &m = FMemoryActivate::instance();
     checks_ = new LeaveChecks(this);
     TActivateRegister = LineEdit(this, QStringLiteral("TActivateRegister"));
-    TActivateMask = LineEdit(this, QStringLiteral("TActivateMask"), 80);
+    TActivateMask = LineEdit(this, QStringLiteral("TActivateMask"), 6);
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Register Name \n(or Address)"), this), 0, 0);
     grid->addWidget(TActivateRegister, 0, 1);

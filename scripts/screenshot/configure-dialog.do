@@ -1,0 +1,1 @@
+xdotool mousemove 144 8 click 1; sleep 0.5; xdotool key Down Return; sleep 1.5; xdotool mousemove 222 182 click 1; sleep 0.7; xdotool key Down Return; sleep 1; xdotool key Return; sleep 0.7; xdotool key Return; sleep 0.7; xdotool key Return; sleep 1
