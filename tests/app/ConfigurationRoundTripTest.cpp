@@ -6,15 +6,13 @@
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MainView.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/StartAndExit.h"
 #include "ui/FConfigure.h"
 #include "ui/widgets/ConfigureDialogs.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -24,27 +22,13 @@ namespace {
 using MPreferences::MemUnit;
 using MPreferences::MemUnits;
 
-class ConfigurationRoundTrip : public testing_support::TamrikTest {
+class ConfigurationRoundTrip : public testing_support::StartAndExitTest {
 protected:
     void SetUp() override {
-        TamrikTest::SetUp();
-        ASSERT_TRUE(noDefaults.isValid());
-        MMain::SetDefaultsFolder(noDefaults.path());
-        MMisc::SetCommandLine(QString());
-        MMain::SetEndProgram([this](int) { loop.quit(); });
+        StartAndExitTest::SetUp();
         WriteFile("mctypes.dat", "[MKARDU_BB]\nFAMILY=VELA\nREGDEF=SFRDEF\\K.SFR\nMEMDEF=MEMDEF\\K.MEM\n");
         WriteFile("SFRDEF/K.SFR", "SFR 0xFF12 SYSCON\n");
         WriteFile("DRV/FLASH.HEX", ":00000001FF\n");
-    }
-    void TearDown() override {
-        MMain::SetEndProgram(nullptr);
-        MMain::SetDefaultsFolder(QString());
-        TamrikTest::TearDown();
-    }
-    void Exit() {
-        MCommands::ExitProgram();
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);   // only if the exit never ends
-        loop.exec();
     }
     // Runs `steps` once the modal window that `click` opens is up.
     static void ClickThen(QWidget *window, const char *button, std::function<void()> steps) {
@@ -69,8 +53,6 @@ protected:
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    QTemporaryDir noDefaults;
-    QEventLoop loop;
 };
 
 TEST_F(ConfigurationRoundTrip, AUnitMadeInTheWindowsComesBackAfterARestart) {

@@ -5,37 +5,18 @@
 #include "core/MMemUnits.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/StartAndExit.h"
 
-#include <QEventLoop>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
 
-class PreferencesAtStartAndExit : public testing_support::TamrikTest {
+class PreferencesAtStartAndExit : public testing_support::StartAndExitTest {
 protected:
     void SetUp() override {
-        TamrikTest::SetUp();
-        ASSERT_TRUE(noDefaults.isValid());
-        MMain::SetDefaultsFolder(noDefaults.path());
-        MMisc::SetCommandLine(QString());
-        MMain::SetEndProgram([this](int) { loop.quit(); });
+        StartAndExitTest::SetUp();
         WriteFile("mctypes.dat", "");
     }
-    void TearDown() override {
-        MMain::SetEndProgram(nullptr);
-        MMain::SetDefaultsFolder(QString());
-        TamrikTest::TearDown();
-    }
-    void Exit() {
-        MCommands::ExitProgram();
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);   // only if the exit never ends
-        loop.exec();
-    }
-    QTemporaryDir noDefaults;
-    QEventLoop loop;
 };
 
 TEST_F(PreferencesAtStartAndExit, StartUpReadsDefaultIniAndExitWritesItBack) {
