@@ -1,7 +1,7 @@
 #include "ui/widgets/ConfigureDialogs.h"
 
 #include "ui/FMemory.h"
-#include "ui/widgets/FormScale.h"
+#include "ui/widgets/DialogParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,12 +69,6 @@ QLineEdit *LineEdit(QWidget *parent, const QString &name, int digits = 0) {
 }
 
 QLabel *Unit(QWidget *parent, const char *text = "h") { return new QLabel(QLatin1String(text), parent); }
-
-void Put(QLineEdit *box, const QString &text) {
-    const QSignalBlocker quiet(box);
-    if (box->text() != text)
-        box->setText(text);
-}
 
 void Put(QListWidget *list, const QStringList &lines, int current) {
     const QSignalBlocker quiet(list);

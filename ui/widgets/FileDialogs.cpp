@@ -27,19 +27,6 @@ const bool registered = [] {
     return true;
 }();
 
-template <class T> T *Named(T *w, const char *name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-// Leaves the cursor where it is while the text stays the same.
-void Put(QLineEdit *box, const QString &text) {
-    if (box->text() != text) {
-        const QSignalBlocker quiet(box);
-        box->setText(text);
-    }
-}
-
 // A labelled box for a hexadecimal number, the unit "h" behind it.
 QLineEdit *HexBox(QDialog *dialog, QVBoxLayout *layout, const char *name, const char *label) {
     auto *box = Named(new QLineEdit(dialog), name);

@@ -4,7 +4,7 @@
 #include "platform/PortMap.h"
 #include "ui/FKernel.h"
 #include "ui/FTerminalSettings.h"
-#include "ui/widgets/FormScale.h"
+#include "ui/widgets/DialogParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,21 +35,15 @@ const bool registered = [] {
     return true;
 }();
 
-template <class W> W *Named(QWidget *parent, const char *name) {
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QPushButton *NamedButton(QWidget *parent, const char *name, const char *text) {
-    auto *b = Named<QPushButton>(parent, name);
+    auto *b = Named(new QPushButton(parent), name);
     b->setText(QLatin1String(text));
     b->setAutoDefault(false);
     return b;
 }
 
 QComboBox *DropDownList(QWidget *parent, const char *name) {
-    auto *box = Named<QComboBox>(parent, name);
+    auto *box = Named(new QComboBox(parent), name);
     box->setEditable(false);   // pick only
     return box;
 }
@@ -82,13 +76,13 @@ FComPortDialog::FComPortDialog() {
     DParity = DropDownList(this, "DParity");
     DData = DropDownList(this, "DData");
     DStopbits = DropDownList(this, "DStopbits");
-    CKline = Named<QCheckBox>(this, "CKline");
+    CKline = Named(new QCheckBox(this), "CKline");
     CKline->setText(QStringLiteral("KLINE"));
-    CCheckConnection = Named<QCheckBox>(this, "CCheckConnection");
+    CCheckConnection = Named(new QCheckBox(this), "CCheckConnection");
     CCheckConnection->setText(QStringLiteral("Check Connection"));
-    TTimeout = Named<QLineEdit>(this, "TTimeout");
-    TConnectTimeout = Named<QLineEdit>(this, "TConnectTimeout");
-    TConnectRetry = Named<QLineEdit>(this, "TConnectRetry");
+    TTimeout = Named(new QLineEdit(this), "TTimeout");
+    TConnectTimeout = Named(new QLineEdit(this), "TConnectTimeout");
+    TConnectRetry = Named(new QLineEdit(this), "TConnectRetry");
     BOk = NamedButton(this, "BOk", "OK");
     BCancel = NamedButton(this, "BCancel", "Cancel");
 
@@ -240,11 +234,11 @@ FTerminalSettingsDialog::FTerminalSettingsDialog() {
     setObjectName(QStringLiteral("FTerminalSettings"));
     setWindowTitle(QStringLiteral("Terminal Settings"));
     FTerminalSettings &m = FTerminalSettings::instance();
-    auto *frame = Named<QGroupBox>(this, "OTerminalMode");
+    auto *frame = Named(new QGroupBox(this), "OTerminalMode");
     frame->setTitle(QStringLiteral("Terminal Mode"));
-    OTModeHex = Named<QRadioButton>(frame, "OTModeHex");
+    OTModeHex = Named(new QRadioButton(frame), "OTModeHex");
     OTModeHex->setText(QStringLiteral("Hex Mode"));
-    OTModeASCII = Named<QRadioButton>(frame, "OTModeASCII");
+    OTModeASCII = Named(new QRadioButton(frame), "OTModeASCII");
     OTModeASCII->setText(QStringLiteral("Text Mode (ASCII)"));
     auto *options = new QVBoxLayout(frame);
     options->addWidget(OTModeHex);
@@ -292,7 +286,7 @@ FKernelDialog::FKernelDialog() {
     setObjectName(QStringLiteral("FKernel"));
     setWindowTitle(QStringLiteral("Kernel"));
     // The model's lines are tab-separated fields: one column each.
-    LKernel = Named<QTreeWidget>(this, "LKernel");
+    LKernel = Named(new QTreeWidget(this), "LKernel");
     LKernel->setRootIsDecorated(false);
     LKernel->setColumnCount(4);
     LKernel->setHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("Tamrik Path"),
@@ -370,15 +364,15 @@ FKernelEditDialog &FKernelEditDialog::instance() {
 FKernelEditDialog::FKernelEditDialog() {
     setObjectName(QStringLiteral("FKernelEdit"));
     setWindowTitle(QStringLiteral("Kernel"));
-    TName = Named<QLineEdit>(this, "TName");
-    TLoaderpath = Named<QLineEdit>(this, "TLoaderpath");
-    TTamrikPath = Named<QLineEdit>(this, "TTamrikPath");
-    TStartaddress = Named<QLineEdit>(this, "TStartaddress");
-    TEndAddress = Named<QLineEdit>(this, "TEndAddress");
-    TPatchstartaddress = Named<QLineEdit>(this, "TPatchstartaddress");
-    OLoaderAck = Named<QCheckBox>(this, "OLoaderAck");
+    TName = Named(new QLineEdit(this), "TName");
+    TLoaderpath = Named(new QLineEdit(this), "TLoaderpath");
+    TTamrikPath = Named(new QLineEdit(this), "TTamrikPath");
+    TStartaddress = Named(new QLineEdit(this), "TStartaddress");
+    TEndAddress = Named(new QLineEdit(this), "TEndAddress");
+    TPatchstartaddress = Named(new QLineEdit(this), "TPatchstartaddress");
+    OLoaderAck = Named(new QCheckBox(this), "OLoaderAck");
     OLoaderAck->setText(QStringLiteral("Loader Acknowledge"));
-    LFeatures = Named<QListWidget>(this, "LFeatures");
+    LFeatures = Named(new QListWidget(this), "LFeatures");
     BSearchLoader = NamedButton(this, "BSearchLoader", "...");
     BSearchTamrik = NamedButton(this, "BSearchTamrik", "...");
     BAddFeature = NamedButton(this, "BAddFeature", "Add");
@@ -504,7 +498,7 @@ FKernelSelectFeatureDialog &FKernelSelectFeatureDialog::instance() {
 FKernelSelectFeatureDialog::FKernelSelectFeatureDialog() {
     setObjectName(QStringLiteral("FKernelSelectFeature"));
     setWindowTitle(QStringLiteral("Select Feature"));
-    LFeatures = Named<QListWidget>(this, "LFeatures");
+    LFeatures = Named(new QListWidget(this), "LFeatures");
     LFeatures->setSelectionMode(QAbstractItemView::ExtendedSelection);
     BOk = NamedButton(this, "BOk", "OK");
     auto *layout = new QVBoxLayout(this);
