@@ -1,6 +1,5 @@
 #include "app/MMain.h"
 
-#include "app/MMainPending.h"
 #include "core/MExit.h"
 #include "core/MInitRegs.h"
 #include "core/MInstructionTable.h"
