@@ -167,9 +167,10 @@ int16_t Unprotect(int16_t unit, const QString &password, int16_t length) {
 }
 
 int16_t ReadStatus(int16_t unit, int16_t index, int32_t &value) {
-    const MPreferences::MemUnit &u = Unit(unit);
+    // The unit is looked at only once Perform has found it among the units.
     const Operation o{QStringLiteral("Status"), QStringLiteral("*ERROR: Read Status not successful"),
                       [&]() -> std::optional<Registers> {
+                          const MPreferences::MemUnit &u = Unit(unit);
                           if (index < 0 || index >= u.StatusCount) {
                               Line(QStringLiteral("*ERROR: Status: memory unit ") + u.Name +
                                    QStringLiteral(" has no status word ") + QString::number(index));
@@ -182,6 +183,7 @@ int16_t ReadStatus(int16_t unit, int16_t index, int32_t &value) {
     Registers r{};
     const int16_t result = Perform(unit, o, r);
     if (result == 0) {
+        const MPreferences::MemUnit &u = Unit(unit);
         value = r[1];
         Line(QStringLiteral("*Status: Statusword ") + QString::number(index) + QStringLiteral(" in ") + u.Name +
              QStringLiteral(" read: ") + u.StatusWords[size_t(index)].Name + QLatin1Char('=') +

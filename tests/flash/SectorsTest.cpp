@@ -291,6 +291,8 @@ TEST_F(Sectors, RefusalsBeforeAnythingIsSent) {
          {"*ERROR: Status: memory unit IFLASH has no status word 2"}},
         {"no such unit", nullptr, [] { return MFlash::Protect(5, "x", 1); }, -2,
          {"*ERROR: Protect: no memory unit 5"}},
+        {"a negative unit for a status word", nullptr, [] { return MFlash::ReadStatus(-1, 0, statusValue); }, -2,
+         {"*ERROR: Status: no memory unit -1"}},
         {"a driver file that is missing", [] { MemUnits[0].DriverPath = "drivers/none.hex"; }, kProtect, -1,
          {"*ERROR: file drivers/none.hex not found !"}},
     };
