@@ -21,24 +21,11 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target tamrik tamrik-sim tamrik-bench-link tamrik-bench-hex bench_files bench_sfrdefs bench_memview tamrik_data
 [ "$sim" = 1 ] || exec build/tamrik "$@"
 
-home="$PWD/build/sim-home"
-rm -rf "$home"
-mkdir -p "$home"
-cp -r build/defaults/. "$home"/
-cp tests/fixtures/kernel/kernel.dat "$home"/
-cp -r tests/fixtures/kernel/KERNEL "$home"/
-export TAMRIK_HOME="$home"
-
-# The simulator names its pseudo-terminal on its first line; it takes the
-# kernel that the program folder's catalogue names.
-exec 3< <(exec build/tamrik-sim)
-simpid=$!
-trap 'kill "$simpid" 2>/dev/null || true' EXIT
-if ! read -r pty <&3; then
-  echo "run.sh: tamrik-sim did not start" >&2
-  exit 1
-fi
-echo "run.sh: simulated board on $pty, program folder $home" >&2
+. scripts/lib/sim-home.sh
+sim_home "$PWD/build/sim-home"
+trap sim_stop EXIT
+sim_start
+echo "run.sh: simulated board on $TAMRIK_COM1, program folder $TAMRIK_HOME" >&2
 status=0
-TAMRIK_COM1="$pty" build/tamrik "$@" || status=$?
+build/tamrik "$@" || status=$?
 exit "$status"

@@ -1,4 +1,4 @@
-; The debug window's picture (scripts/screenshot-sim.sh --debug): its code
+; The debug window's picture (scripts/screenshot.sh --scenario debug): its code
 ; on the simulated board; the load leaves it selected, so the window lists it.
 _connect NOPROMPT
 _load debug.hex
