@@ -17,7 +17,7 @@
 # NAME.sim as the simulator's options (it implies --target; "#" lines are
 # comments); the picture goes to build/screenshot-NAME.png unless named:
 #   scripts/screenshot.sh --scenario debug
-#   scripts/screenshot.sh --target --scenario kernel-dialog
+#   scripts/screenshot.sh --scenario kernel-dialog
 set -euo pipefail
 cd "$(dirname "$0")/.."
 target=0
