@@ -118,6 +118,12 @@ void SetStepHook(std::function<void(const QString &)> hook) { stepHook = std::mo
 bool BatchMode() { return qEnvironmentVariable("TAMRIK_BATCH") == QLatin1String("1"); }
 int ScriptStatus() { return scriptStatus; }
 
+void ResetExitState() {
+    MExit::Reset();
+    scriptStatus = 0;
+    starting = false;
+}
+
 QString DefaultsFolder() {
     if (!defaultsOverride.isEmpty())
         return defaultsOverride;
@@ -133,8 +139,8 @@ void SetEndProgram(std::function<void(int)> end) {
 }
 
 void Main() {
+    ResetExitState();
     starting = true;
-    scriptStatus = 0;
     MExit::InstallCarryOut(ExitWhenStarted);
 
     // First run: the shipped files come into the program folder.
@@ -160,8 +166,8 @@ void Main() {
     FComPort::instance().ResetLinkState();
     // The receive event's stops and the frames go through the debugger's table.
     MBreakpoints::Install();
-    Step(QStringLiteral("InitFeatureNames"));
-    MKernel::InitFeatureNames();
+    Step(QStringLiteral("ResetKernels"));
+    MKernel::ResetKernels();
     Step(QStringLiteral("InitSfrSets"));
     MSfr::InitSfrSets();
     Step(QStringLiteral("InitVariables"));

@@ -25,6 +25,9 @@ bool BatchMode();
 // "default.ini" could not be written at exit, else with 3 when a comparison
 // found differences, else 0.
 int ScriptStatus();
+// A fresh start's exit state: no exit asked for, no script status, not
+// starting. Start-up begins with it.
+void ResetExitState();
 
 // Where the shipped default files are copied from on a first start (the
 // "defaults" folder beside the executable); tests choose another.

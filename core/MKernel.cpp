@@ -45,6 +45,14 @@ void InitFeatureNames() {
         KernelFeatureNames[KernelFeatureNameCount++] = KernelFeature{QString::fromLatin1(name), false};
 }
 
+void ResetKernels() {
+    InitFeatureNames();
+    for (auto &k : Kernels)
+        k = KernelRecord{};
+    KernelCount = 0;
+    CurrentKernel = 0;
+}
+
 void ReadKernelFile(const QString &fileName) {
     KernelCount = 0;
     QStringList lines;

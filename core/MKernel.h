@@ -34,6 +34,9 @@ extern std::array<KernelFeature, MaxFeatures> KernelFeatureNames;
 extern int16_t KernelFeatureNameCount;
 
 void InitFeatureNames();
+// A fresh start's catalogue: the default feature names, no kernel, none
+// read yet.
+void ResetKernels();
 void ReadKernelFile(const QString &fileName);
 // False (with an "*ERROR: " line) when the file could not be written; the old
 // file is then left as it was.

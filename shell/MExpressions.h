@@ -39,8 +39,8 @@ int32_t ParseCondition(QString &text, ScriptCondition &condition);
 
 namespace MVariables {
 
-// Start-up: every variable 0. Never called again; the values live on from
-// one command and one script to the next.
+// Start-up: every variable 0. Not called again while the program runs; the
+// values live on from one command and one script to the next.
 void InitVariables();
 
 // A statement's condition is true when this gives exactly 1. -1 when

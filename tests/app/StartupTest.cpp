@@ -79,7 +79,7 @@ TEST_F(Startup, RunsItsStepsInOrder) {
     MMain::Main();
     const QStringList expected = {
         "ShowSplash", "Progress 1", "SetHelpFile",
-        "ClearInitRegs", "InitSettings", "InitFeatureNames", "InitSfrSets", "InitVariables", "Progress 20",
+        "ClearInitRegs", "InitSettings", "ResetKernels", "InitSfrSets", "InitVariables", "Progress 20",
         "ReadMcTypes", "ReadKernelFile", "Progress 30",
         "ReadPreferences", "Progress 50",
         "InitMemory", "InitShellCommands", "FSaveAs.initialize", "FConfigure.initialize", "Progress 70",

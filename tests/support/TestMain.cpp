@@ -7,8 +7,11 @@ using TestApplication = QApplication;
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
-#ifdef TAMRIK_TEST_LINK
+#ifdef TAMRIK_TEST_FIXTURE
+#include "tests/support/AppFixture.h"
+#include "tests/support/DebugFixture.h"
 #include "tests/support/LinkFixture.h"
+#include "tests/support/ShellFixture.h"
 #endif
 
 // The main of every test program. Window tests need a QApplication; the
@@ -19,8 +22,8 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     TestApplication app(argc, argv);
-#ifdef TAMRIK_TEST_LINK
-    testing_support::InstallLinkFixture();
+#ifdef TAMRIK_TEST_FIXTURE
+    testing_support::TAMRIK_TEST_FIXTURE();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

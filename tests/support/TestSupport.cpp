@@ -1,11 +1,14 @@
 #include "tests/support/TestSupport.h"
 
+#include "core/MExit.h"
 #include "core/MInitRegs.h"
+#include "core/MKernel.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
 #include "core/MPreferencesFile.h"
 #include "core/MSelections.h"
+#include "core/MSfr.h"
 #include "core/TerminalLog.h"
 #include "platform/PortMap.h"
 
@@ -13,14 +16,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <vector>
 
 namespace testing_support {
 
 namespace {
 std::function<platform::SerialPipe *()> portSetUp;
+std::vector<std::function<void()>> layerResets;
 } // namespace
 
 void InstallPortSetUp(std::function<platform::SerialPipe *()> setUp) { portSetUp = std::move(setUp); }
+void InstallLayerReset(std::function<void()> reset) { layerResets.push_back(std::move(reset)); }
 
 platform::MsgResult ScriptedDialogs::MsgBox(const QString &text, platform::MsgButtons buttons,
                                             platform::MsgIcon, const QString &) {
@@ -70,6 +76,9 @@ void TamrikTest::SetUp() {
     MInitRegs::ClearInitRegs();
     MInitRegs::KeptRegisterLines.clear();
     MMemory::InitMemory();
+    MKernel::ResetKernels();
+    MSfr::InitSfrSets();
+    MExit::Reset();
     MSelections::ClearSelections();
     TerminalLog::instance().ClearTerminal();
     MPreferences::SetPreferencesApplied(nullptr);
@@ -77,6 +86,8 @@ void TamrikTest::SetUp() {
     platform::ports::ClearMap();
     platform::ports::SetDeviceSource([] { return QList<platform::ports::SerialDevice>{}; });
     pipe_ = portSetUp ? portSetUp() : nullptr;
+    for (const auto &reset : layerResets)
+        reset();
     view.calls.clear();
 }
 

@@ -79,6 +79,9 @@ public:
 // What a test program of a layer above core adds to every test's start: the
 // link's in-memory port 1 (tests/support/LinkFixture.h). It returns the pipe.
 void InstallPortSetUp(std::function<platform::SerialPipe *()> setUp);
+// What a layer above the link adds: its program-wide state back to a fresh
+// start's. Run after the port set-up, in the order installed (lowest first).
+void InstallLayerReset(std::function<void()> reset);
 
 // Every test that touches files or settings derives from this: a fresh
 // program folder, default settings, an empty terminal, silent log, empty
