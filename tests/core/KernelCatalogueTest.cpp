@@ -7,11 +7,6 @@ using namespace MKernel;
 
 class KernelCatalogue : public testing_support::TamrikTest {
 protected:
-    void SetUp() override {
-        TamrikTest::SetUp();
-        KernelCount = 0;
-        CurrentKernel = 0;
-    }
     void Read(const QByteArray &text) {
         WriteFile("kernel.dat", text);
         ReadKernelFile("kernel.dat");
@@ -149,4 +144,15 @@ TEST(KernelFeatureNames, FourteenInOrder) {
     ASSERT_EQ(KernelFeatureNameCount, 14);
     EXPECT_EQ(KernelFeatureNames[0].Name, "RELOCATABLE");
     EXPECT_EQ(KernelFeatureNames[13].Name, "SETPROTECTION");
+}
+
+TEST_F(KernelCatalogue, AFreshStartForgetsTheCatalogueRead) {
+    Read("KERNELNAME(0)=VELA_DEFAULT\nFEATURES(0)=READBLOCK\n");
+    ASSERT_EQ(KernelCount, 1);
+    ResetKernels();
+    EXPECT_EQ(KernelCount, 0);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_TRUE(Kernels[0].Name.isEmpty());
+    EXPECT_EQ(Kernels[0].FeatureCount, 0);
+    EXPECT_EQ(KernelFeatureNameCount, 14);
 }

@@ -46,7 +46,6 @@ public:
     void SetUp() override {
         SimLinkTest::SetUp();
         MShellcommands::InitShellCommands();
-        ScriptVariables.fill(0);
         testing_support::OneKernel({"WRITEBLOCK", "READBLOCK", "READWORD", "WRITEWORD", "CALL", "JMP", "EINIT"});
         testing_support::AddSfr("SYSCON", 0xFF12);
         MSfr::InitSfrSets();
@@ -63,7 +62,6 @@ public:
         MRunState::SetTargetState(MRunState::NotConnected);
         MRunState::UserAbort = 0;
         MExit::Reset();
-        ScriptVariables.fill(0);
         MPreferences::SfrCount = 0;
         SimLinkTest::TearDown();
     }

@@ -20,7 +20,6 @@ protected:
     void SetUp() override {
         TamrikTest::SetUp();
         MShellcommands::InitShellCommands();
-        MVariables::ScriptVariables.fill(0);
     }
     void TearDown() override {
         platform::SetFixedNow(QDateTime());

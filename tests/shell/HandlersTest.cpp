@@ -27,7 +27,6 @@ protected:
     void SetUp() override {
         TamrikTest::SetUp();
         MShellcommands::InitShellCommands();
-        ScriptVariables.fill(0);
     }
     static void Select(std::initializer_list<std::pair<int32_t, int32_t>> ranges) {
         MSelections::ClearSelections();
@@ -134,7 +133,6 @@ protected:
     void SetUp() override {
         SimLinkTest::SetUp();
         MShellcommands::InitShellCommands();
-        ScriptVariables.fill(0);
         testing_support::OneKernel({"WRITEBLOCK"});
         MRunState::SetTargetState(MRunState::Connected);
         Start();

@@ -28,10 +28,8 @@ protected:
     void SetUp() override {
         TamrikTest::SetUp();
         MShellcommands::InitShellCommands();
-        ScriptVariables.fill(0);
     }
     void TearDown() override {
-        ScriptVariables.fill(0);
         MPreferences::SfrCount = 0;
         TamrikTest::TearDown();
     }
@@ -165,7 +163,6 @@ protected:
     void SetUp() override {
         SimLinkTest::SetUp();
         MShellcommands::InitShellCommands();
-        ScriptVariables.fill(0);
         testing_support::OneKernel();
         MRunState::SetTargetState(MRunState::Connected);
         Start();
@@ -174,7 +171,6 @@ protected:
     void TearDown() override {
         MRunState::UserAbort = 0;
         MRunState::SetTargetState(MRunState::NotConnected);
-        ScriptVariables.fill(0);
         SimLinkTest::TearDown();
     }
     int16_t Command(const QString &line) {

@@ -31,11 +31,9 @@ protected:
     void SetUp() override {
         TamrikTest::SetUp();
         MShellcommands::InitShellCommands();
-        ScriptVariables.fill(0);
         MRunState::UserAbort = 0;
     }
     void TearDown() override {
-        ScriptVariables.fill(0);
         MRunState::UserAbort = 0;
         MExit::InstallCarryOut(nullptr);
         MExit::Reset();
@@ -226,7 +224,6 @@ protected:
     void SetUp() override {
         SimLinkTest::SetUp();
         MShellcommands::InitShellCommands();
-        MVariables::ScriptVariables.fill(0);
         testing_support::OneKernel();
         MPreferences::SfrTable[0] = {};
         MPreferences::SfrTable[0].Name = QStringLiteral("SYSCON");
@@ -243,7 +240,6 @@ protected:
     void TearDown() override {
         MPreferences::SfrCount = 0;
         MRunState::SetTargetState(MRunState::NotConnected);
-        MVariables::ScriptVariables.fill(0);
         SimLinkTest::TearDown();
     }
 };

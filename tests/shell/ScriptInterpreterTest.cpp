@@ -19,13 +19,11 @@ class ScriptInterpreterTest : public testing_support::TamrikTest {
 protected:
     void SetUp() override {
         TamrikTest::SetUp();
-        MVariables::ScriptVariables.fill(0);
         MRunState::UserAbort = 0;
         SetCommandExecutor([this](const QString &line, bool checkOnly) { return Record(line, checkOnly); });
     }
     void TearDown() override {
         SetCommandExecutor(nullptr);
-        MVariables::ScriptVariables.fill(0);
         MRunState::UserAbort = 0;
         TamrikTest::TearDown();
     }
