@@ -113,8 +113,14 @@ private:
 
 } // namespace
 
-void ReadMcTypes(const QString &fileName) {
+void ResetMcTypes() {
+    for (ControllerType &t : ControllerTypes)
+        t = ControllerType{};
     McTypeCount = 0;
+}
+
+void ReadMcTypes(const QString &fileName) {
+    ResetMcTypes();
     QStringList lines;
     if (!MMisc::ReadTextFile(fileName, lines))
         return;

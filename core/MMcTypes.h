@@ -24,6 +24,8 @@ struct ControllerType {
 inline std::array<ControllerType, MaxMcTypes> ControllerTypes;
 inline int16_t McTypeCount = 0;
 
+// An empty catalogue, as before the file is read.
+void ResetMcTypes();
 // Replaces the catalogue by the file's entries (name through AppPath). A
 // missing file gives an empty catalogue.
 void ReadMcTypes(const QString &fileName);

@@ -3,6 +3,7 @@
 #include "core/MExit.h"
 #include "core/MInitRegs.h"
 #include "core/MKernel.h"
+#include "core/MMcTypes.h"
 #include "core/MMemory.h"
 #include "core/MMisc.h"
 #include "core/MPreferences.h"
@@ -76,6 +77,7 @@ void TamrikTest::SetUp() {
     MInitRegs::ClearInitRegs();
     MInitRegs::KeptRegisterLines.clear();
     MMemory::InitMemory();
+    MPreferences::ResetMcTypes();
     MKernel::ResetKernels();
     MSfr::InitSfrSets();
     MExit::Reset();
